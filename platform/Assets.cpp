@@ -1,0 +1,118 @@
+#include "platform/Assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/Error.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Trace.h"
+
+namespace platform::Assets {
+
+namespace {
+
+struct Entry {
+  std::string type;
+  std::string path;
+};
+
+struct Store {
+  std::string manifestPath;
+  std::map<std::string, Entry> entries;
+  std::map<std::string, BitmapDataPtr> bitmaps;
+  bool livereload = false;
+  std::filesystem::file_time_type modified{};
+  double lastCheck = -1;
+};
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+bool readCatalogue(Store& s) {
+  std::ifstream in(s.manifestPath, std::ios::binary);
+  if (!in) return false;
+  const std::filesystem::path base = std::filesystem::path(s.manifestPath).parent_path();
+  std::map<std::string, Entry> entries;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string id, type, path;
+    if (!std::getline(fields, id, '\t') || !std::getline(fields, type, '\t') ||
+        !std::getline(fields, path) || id.empty() || path.empty()) {
+      trace("Skipping a malformed catalogue line: " + line);
+      continue;
+    }
+    entries[id] = {type, (base / path).string()};
+  }
+  s.entries = std::move(entries);
+  s.bitmaps.clear();
+  std::error_code ec;
+  s.modified = std::filesystem::last_write_time(s.manifestPath, ec);
+  return true;
+}
+
+}  // namespace
+
+void initializeFrom(const std::string& manifestPath, bool livereload) {
+  Store& s = store();
+  s = Store{};
+  s.manifestPath = manifestPath;
+  s.livereload = livereload;
+  if (!readCatalogue(s)) {
+    trace("Warning: could not read the asset catalogue \"" + manifestPath + "\"");
+  }
+}
+
+void initialize(bool livereload) { initializeFrom("manifest", livereload); }
+
+void poll(double nowMs) {
+  Store& s = store();
+  if (!s.livereload) return;
+  if (s.lastCheck >= 0 && nowMs - s.lastCheck < 2000) return;
+  s.lastCheck = nowMs;
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(s.manifestPath, ec);
+  if (!ec && t > s.modified) readCatalogue(s);
+}
+
+bool exists(const std::string& id) { return store().entries.count(id) > 0; }
+
+std::string getPath(const std::string& id) {
+  auto it = store().entries.find(id);
+  return it == store().entries.end() ? std::string() : it->second.path;
+}
+
+std::string getType(const std::string& id) {
+  auto it = store().entries.find(id);
+  return it == store().entries.end() ? std::string() : it->second.type;
+}
+
+std::string getText(const std::string& id) {
+  const std::string path = getPath(id);
+  if (path.empty()) throw Error("There is no text asset with the id \"" + id + "\"");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("Cannot read the text asset \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+BitmapDataPtr getBitmapData(const std::string& id) {
+  Store& s = store();
+  if (auto it = s.bitmaps.find(id); it != s.bitmaps.end()) return it->second;
+  const std::string path = getPath(id);
+  if (path.empty()) return nullptr;
+  BitmapDataPtr bmp = decodePngFile(path);
+  s.bitmaps[id] = bmp;
+  return bmp;
+}
+
+void clearCache() { store().bitmaps.clear(); }
+
+}  // namespace platform::Assets

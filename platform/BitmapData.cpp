@@ -1,0 +1,270 @@
+#include "platform/BitmapData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/DisplayObject.h"
+#include "platform/Error.h"
+
+namespace platform {
+
+namespace {
+
+// Pictures larger than this many pixels are refused rather than allocated.
+constexpr int64_t kMaxPixels = int64_t(1) << 26;
+
+int truncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+uint32_t applyColorTransform(uint32_t argb, const ColorTransform& ct) {
+  auto channel = [](uint32_t v, double mul, double off) -> uint32_t {
+    double r = double(v) * mul + off;
+    if (!(r > 0)) return 0;
+    if (r >= 255) return 255;
+    return static_cast<uint32_t>(r);
+  };
+  const uint32_t a = channel(argb >> 24, ct.alphaMultiplier, ct.alphaOffset);
+  const uint32_t r = channel((argb >> 16) & 0xFF, ct.redMultiplier, ct.redOffset);
+  const uint32_t g = channel((argb >> 8) & 0xFF, ct.greenMultiplier, ct.greenOffset);
+  const uint32_t b = channel(argb & 0xFF, ct.blueMultiplier, ct.blueOffset);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : width_(width), height_(height), transparent_(transparent) {
+  if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) > kMaxPixels) {
+    throw ArgumentError("Invalid BitmapData size " + std::to_string(width) + "x" +
+                        std::to_string(height));
+  }
+  if (!transparent_) fillColor |= 0xFF000000u;
+  pixels_.assign(size_t(width) * size_t(height), fillColor);
+}
+
+void BitmapData::dispose() {
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  width_ = 0;
+  height_ = 0;
+}
+
+void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
+  if (!transparent_) argb |= 0xFF000000u;
+  const int x0 = std::max(0, truncToInt(r.x));
+  const int y0 = std::max(0, truncToInt(r.y));
+  const int64_t x1 = std::min<int64_t>(width_, int64_t(truncToInt(r.x)) + truncToInt(r.width));
+  const int64_t y1 = std::min<int64_t>(height_, int64_t(truncToInt(r.y)) + truncToInt(r.height));
+  for (int64_t y = y0; y < y1; ++y) {
+    std::fill(pixels_.begin() + y * width_ + x0, pixels_.begin() + y * width_ + x1, argb);
+  }
+}
+
+uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFFu; }
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!transparent_) argb |= 0xFF000000u;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
+}
+
+uint32_t BitmapData::blend(uint32_t dst, uint32_t src, bool opaqueTarget) {
+  const uint32_t sa = src >> 24;
+  if (sa == 0) return dst;
+  if (sa == 255) return opaqueTarget ? (src | 0xFF000000u) : src;
+  const uint32_t sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
+  const uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
+  if (opaqueTarget) {
+    const uint32_t ia = 255 - sa;
+    const uint32_t r = (sr * sa + dr * ia + 127) / 255;
+    const uint32_t g = (sg * sa + dg * ia + 127) / 255;
+    const uint32_t b = (sb * sa + db * ia + 127) / 255;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+  const uint32_t da = dst >> 24;
+  // Weights scaled by 255*255: the source counts sa*255, the destination da*(255-sa).
+  const uint32_t ws = sa * 255;
+  const uint32_t wd = da * (255 - sa);
+  const uint32_t wt = ws + wd;
+  const uint32_t oa = (wt + 127) / 255;
+  const uint32_t r = (sr * ws + dr * wd + wt / 2) / wt;
+  const uint32_t g = (sg * ws + dg * wd + wt / 2) / wt;
+  const uint32_t b = (sb * ws + db * wd + wt / 2) / wt;
+  return (oa << 24) | (r << 16) | (g << 8) | b;
+}
+
+void BitmapData::blendPixel(int x, int y, uint32_t argb, double coverage) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (coverage < 1.0) {
+    if (!(coverage > 0)) return;
+    const uint32_t a = static_cast<uint32_t>((argb >> 24) * coverage + 0.5);
+    argb = (argb & 0xFFFFFFu) | (std::min<uint32_t>(a, 255) << 24);
+  }
+  uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+  p = blend(p, argb, !transparent_);
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect,
+                            const Point& destPoint, bool mergeAlpha) {
+  int64_t sx = truncToInt(sourceRect.x), sy = truncToInt(sourceRect.y);
+  int64_t w = truncToInt(sourceRect.width), h = truncToInt(sourceRect.height);
+  int64_t dx = truncToInt(destPoint.x), dy = truncToInt(destPoint.y);
+  // Clip to the source.
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
+  }
+  w = std::min<int64_t>(w, source.width_ - sx);
+  h = std::min<int64_t>(h, source.height_ - sy);
+  // Clip to the destination, keeping the pixel correspondence.
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
+  }
+  w = std::min<int64_t>(w, width_ - dx);
+  h = std::min<int64_t>(h, height_ - dy);
+  if (w <= 0 || h <= 0) return;
+  const bool blendIt = mergeAlpha && source.transparent_;
+  // Copy through a temporary row when source and destination are the same surface.
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  auto copyRow = [&](int64_t r) {
+    const uint32_t* s = source.pixels_.data() + (sy + r) * source.width_ + sx;
+    std::copy(s, s + w, row.begin());
+    uint32_t* d = pixels_.data() + (dy + r) * width_ + dx;
+    for (int64_t i = 0; i < w; ++i) {
+      if (blendIt) {
+        d[i] = blend(d[i], row[i], !transparent_);
+      } else {
+        d[i] = transparent_ ? row[i] : (row[i] | 0xFF000000u);
+      }
+    }
+  };
+  const bool overlapping = &source == this && dy > sy;
+  if (overlapping) {
+    for (int64_t r = h - 1; r >= 0; --r) copyRow(r);
+  } else {
+    for (int64_t r = 0; r < h; ++r) copyRow(r);
+  }
+}
+
+void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
+                      const ColorTransform* colorTransform, bool smoothing) {
+  if (source.disposed() || disposed()) return;
+  const Matrix m = matrix ? *matrix : Matrix{};
+  const double det = m.determinant();
+  if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+  const Matrix inv = m.inverted();
+
+  // Bounding box of the transformed source, clipped to this surface.
+  const double sw = source.width_, sh = source.height_;
+  const Point corners[4] = {m.transformPoint({0, 0}), m.transformPoint({sw, 0}),
+                            m.transformPoint({0, sh}), m.transformPoint({sw, sh})};
+  double minx = corners[0].x, maxx = corners[0].x, miny = corners[0].y, maxy = corners[0].y;
+  for (const Point& p : corners) {
+    minx = std::min(minx, p.x);
+    maxx = std::max(maxx, p.x);
+    miny = std::min(miny, p.y);
+    maxy = std::max(maxy, p.y);
+  }
+  const int x0 = int(std::max(0.0, std::floor(minx)));
+  const int y0 = int(std::max(0.0, std::floor(miny)));
+  const int x1 = int(std::min(double(width_), std::ceil(maxx)));
+  const int y1 = int(std::min(double(height_), std::ceil(maxy)));
+  if (x0 >= x1 || y0 >= y1) return;
+
+  const bool useCt = colorTransform && !colorTransform->isIdentity();
+  const bool opaqueSource = !source.transparent_;
+  const uint32_t* sp = source.pixels_.data();
+  const int srcW = source.width_, srcH = source.height_;
+
+  auto sampleNearest = [&](double u, double v, uint32_t& out) -> bool {
+    const double fu = std::floor(u), fv = std::floor(v);
+    if (fu < 0 || fv < 0 || fu >= srcW || fv >= srcH) return false;
+    out = sp[size_t(fv) * size_t(srcW) + size_t(fu)];
+    return true;
+  };
+  auto sampleBilinear = [&](double u, double v, uint32_t& out) -> bool {
+    if (u < 0 || v < 0 || u >= srcW || v >= srcH) return false;
+    const double fx = u - 0.5, fy = v - 0.5;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const double tx = fx - ix, ty = fy - iy;
+    double acc[4] = {0, 0, 0, 0};  // premultiplied r, g, b and alpha
+    for (int k = 0; k < 4; ++k) {
+      const int px = std::clamp(ix + (k & 1), 0, srcW - 1);
+      const int py = std::clamp(iy + (k >> 1), 0, srcH - 1);
+      const double wgt = ((k & 1) ? tx : 1 - tx) * ((k >> 1) ? ty : 1 - ty);
+      const uint32_t p = sp[size_t(py) * size_t(srcW) + size_t(px)];
+      const double a = opaqueSource ? 255.0 : double(p >> 24);
+      acc[0] += wgt * a * ((p >> 16) & 0xFF);
+      acc[1] += wgt * a * ((p >> 8) & 0xFF);
+      acc[2] += wgt * a * (p & 0xFF);
+      acc[3] += wgt * a;
+    }
+    if (acc[3] <= 0) {
+      out = 0;
+      return true;
+    }
+    auto ch = [&](double c) { return uint32_t(std::clamp(c / acc[3] + 0.5, 0.0, 255.0)); };
+    const uint32_t a = uint32_t(std::clamp(acc[3] + 0.5, 0.0, 255.0));
+    out = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
+    return true;
+  };
+
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    const double cy = y + 0.5;
+    for (int x = x0; x < x1; ++x) {
+      const double cx = x + 0.5;
+      const double u = inv.a * cx + inv.c * cy + inv.tx;
+      const double v = inv.b * cx + inv.d * cy + inv.ty;
+      uint32_t s;
+      if (!(smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s))) continue;
+      if (opaqueSource) s |= 0xFF000000u;
+      if (useCt) s = applyColorTransform(s, *colorTransform);
+      row[x] = blend(row[x], s, !transparent_);
+    }
+  }
+}
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix,
+                      const ColorTransform* colorTransform, bool smoothing) {
+  if (disposed()) return;
+  source.renderTo(*this, matrix ? *matrix : Matrix{}, colorTransform, smoothing);
+}
+
+int BitmapData::thresholdEquals(uint32_t match, uint32_t replacement) {
+  int count = 0;
+  if (!transparent_) replacement |= 0xFF000000u;
+  for (uint32_t& p : pixels_) {
+    if (p == match) {
+      p = replacement;
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Geom.h"
+
+namespace platform {
+
+class DisplayObject;
+
+// A pixel surface of straight (not premultiplied) 0xAARRGGBB pixels. A transparent pixel keeps
+// its colour bits. An opaque surface (transparent == false) has alpha 0xFF everywhere: every
+// write forces it. Surfaces are shared by reference (std::shared_ptr) like the framework's.
+// After dispose() the surface is 0x0: reads give 0 and writes do nothing.
+class BitmapData {
+ public:
+  // Throws ArgumentError for a size of 0 or less, or one too large to allocate sensibly.
+  BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool transparent() const { return transparent_; }
+  Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
+
+  // Sets every pixel of the rectangle (clipped to the surface) to colour, unblended.
+  void fillRect(const Rectangle& r, uint32_t argb);
+
+  // The colour without its alpha byte; 0 outside the surface.
+  uint32_t getPixel(int x, int y) const;
+  // The full 0xAARRGGBB value; 0 outside the surface.
+  uint32_t getPixel32(int x, int y) const;
+  // Writes the value unblended; outside the surface nothing happens.
+  void setPixel32(int x, int y, uint32_t argb);
+
+  // Copies the source rectangle to the destination point, clipped to both surfaces; a negative
+  // destination point clips away the source pixels that would land off the surface. Without
+  // mergeAlpha the pixels are copied as they are (alpha included); with it they are blended
+  // source-over.
+  void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                  bool mergeAlpha = false);
+
+  // Draws a surface through a matrix (identity when null) and a colour transform (none when
+  // null), blended source-over. Without smoothing each destination pixel centre is mapped back
+  // through the inverse matrix and takes the nearest source pixel; with smoothing it is sampled
+  // bilinearly.
+  void draw(const BitmapData& source, const Matrix* matrix = nullptr,
+            const ColorTransform* colorTransform = nullptr, bool smoothing = false);
+
+  // Draws a display object as it would show on the stage at its own origin, through the matrix.
+  void draw(const DisplayObject& source, const Matrix* matrix = nullptr,
+            const ColorTransform* colorTransform = nullptr, bool smoothing = false);
+
+  // Replaces every pixel equal to `match` by `replacement` (the one form of threshold the
+  // library uses: operation "==" over the whole mask 0xFFFFFFFF, copySource off).
+  int thresholdEquals(uint32_t match, uint32_t replacement);
+
+  // Update batching in the framework; has no effect here.
+  void lock() {}
+  void unlock() {}
+
+  void dispose();
+  bool disposed() const { return pixels_.empty(); }
+
+  // Direct access for the blending code of shapes, text and the display.
+  uint32_t* pixels() { return pixels_.data(); }
+  const uint32_t* pixels() const { return pixels_.data(); }
+
+  // Blends one straight-alpha colour over the pixel at (x, y), source-over, with the source
+  // alpha scaled by coverage (0..1). Outside the surface nothing happens.
+  void blendPixel(int x, int y, uint32_t argb, double coverage = 1.0);
+
+  // Source-over of straight-alpha src over dst; when opaqueTarget the result alpha is 0xFF.
+  static uint32_t blend(uint32_t dst, uint32_t src, bool opaqueTarget);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  bool transparent_ = true;
+  std::vector<uint32_t> pixels_;
+};
+
+using BitmapDataPtr = std::shared_ptr<BitmapData>;
+
+}  // namespace platform
