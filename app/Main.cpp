@@ -1,1 +1,1 @@
-#include "lanthorn/Col.h"
+// PLACEHOLDER: the foundation issue writes the real Main.

@@ -1,1 +1,0 @@
-#include "lanthorn/Col.h"

@@ -1,0 +1,8 @@
+#include "lanthorn/Debug.h"
+
+// PLACEHOLDER until the debug log lands.
+namespace lanthorn::Debug {
+
+void showlog() {}
+
+}  // namespace lanthorn::Debug
