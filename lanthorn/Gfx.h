@@ -29,6 +29,9 @@ inline bool clearscreeneachframe = false;
 inline bool skiprender = false;
 inline bool initrun = false;
 
+// The drawing-skip test every drawing operation makes first: true when it must draw nothing.
+inline bool skipdrawing() { return !clearscreeneachframe && skiprender && drawingtoscreen; }
+
 // ---------------------------------------------------------------------------------------------
 // Vector primitives and pixels
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 namespace lanthorn::Text {
 
 inline int inputmaxlength = 0;
+inline bool input_show = false;
 inline platform::BitmapDataPtr drawto;
 
 void init(platform::Stage* stage);
