@@ -3,6 +3,8 @@
 // PLACEHOLDER until the conversion module lands.
 namespace lanthorn::Convert {
 
-int toint(double value) { return static_cast<int>(value); }
+int toint(double value) {
+  return static_cast<int>(value);
+}
 
 }  // namespace lanthorn::Convert

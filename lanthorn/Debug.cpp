@@ -20,7 +20,9 @@ void testline(const std::string& line) {
   showtest = true;
 }
 
-void clearlog() { debuglog = {}; }
+void clearlog() {
+  debuglog = {};
+}
 
 void showlog() {
   if (!showtest) return;

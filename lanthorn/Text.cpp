@@ -37,7 +37,9 @@ Code resolve(double v) {
   return Code::Far;
 }
 
-bool iscoded(double v) { return !(v > -5000); }
+bool iscoded(double v) {
+  return !(v > -5000);
+}
 
 // The left or top edge on the screen of something w wide (or high), for a coordinate.
 double alignscreen(double v, double w, double mid, double full) {
@@ -106,8 +108,12 @@ Measure measurelines(bitmapFont::BitmapTextField& field, const std::string& s) {
   return m;
 }
 
-double cachedwidth(int n) { return cachedtext[size_t(n)]->width() * currentsize; }
-double cachedheight(int n) { return cachedtext[size_t(n)]->height() * currentsize; }
+double cachedwidth(int n) {
+  return cachedtext[size_t(n)]->width() * currentsize;
+}
+double cachedheight(int n) {
+  return cachedtext[size_t(n)]->height() * currentsize;
+}
 
 // A slot for a new cached picture: a new one while the cache has room, else the slot of the
 // least recently drawn text, whose picture is disposed and whose label is forgotten.
@@ -148,8 +154,7 @@ std::string typefacekey(const std::string& name, double size) {
 
 util::Fontfile& fontfileof(const std::string& name) {
   if (fontfile.empty()) {
-    throw platform::Error("ERROR: No font has been loaded, cannot use the font \"" + name +
-                          "\".");
+    throw platform::Error("ERROR: No font has been loaded, cannot use the font \"" + name + "\".");
   }
   const int n = positionof(fontfileindex, name);
   return *fontfile[size_t(n)];
@@ -215,7 +220,9 @@ void changesize(double size) {
   }
 }
 
-std::string getfonttypename(const std::string& name) { return fontfileof(name).typename_; }
+std::string getfonttypename(const std::string& name) {
+  return fontfileof(name).typename_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and measuring
@@ -250,7 +257,9 @@ void display(double x, double y, const std::string& text, int colour) {
   }
 }
 
-void align(int anchor) { textalign = anchor; }
+void align(int anchor) {
+  textalign = anchor;
+}
 
 void rotation(double angle, int xpivot, int ypivot) {
   textrotate = angle;
@@ -284,7 +293,7 @@ double height() {
     return h;
   }
   if (bitmapFont::BitmapTextField* bf = bitmapfield()) {
-    bf->setText("???");
+    bf->set_text("???");
     return currenttypeface()->height * currentsize;
   }
   return 0;
@@ -301,15 +310,16 @@ double alignx(double x) {
 }
 
 double aligny(double y) {
-  return alignscreen(y, iscoded(y) ? currentheight() : 0, Gfx::screenheightmid,
-                     Gfx::screenheight);
+  return alignscreen(y, iscoded(y) ? currentheight() : 0, Gfx::screenheightmid, Gfx::screenheight);
 }
 
 double aligntextx(const std::string& text, double x) {
   return aligninside(x, iscoded(x) ? len(text) : 0);
 }
 
-double aligntexty(double y) { return aligninside(y, iscoded(y) ? height() : 0); }
+double aligntexty(double y) {
+  return aligninside(y, iscoded(y) ? height() : 0);
+}
 
 double cachealignx(double x, int n) {
   return alignscreen(x, cachedwidth(n), Gfx::screenwidthmid, Gfx::screenwidth);
@@ -319,16 +329,20 @@ double cachealigny(double y, int n) {
   return alignscreen(y, cachedheight(n), Gfx::screenheightmid, Gfx::screenheight);
 }
 
-double cachealigntextx(int n, double x) { return aligninside(x, cachedwidth(n)); }
+double cachealigntextx(int n, double x) {
+  return aligninside(x, cachedwidth(n));
+}
 
-double cachealigntexty(int n, double y) { return aligninside(y, cachedheight(n)); }
+double cachealigntexty(int n, double y) {
+  return aligninside(y, cachedheight(n));
+}
 
 void cache_bitmap_text(const std::string& text, int colour) {
   bitmapFont::BitmapTextField* field = bitmapfield();
   if (!field || !drawto) return;
-  field->setUseTextColor(true);
-  field->setTextColor(uint32_t(colour) + 0xFF000000u);
-  field->setText(text);
+  field->set_useTextColor(true);
+  field->set_textColor(uint32_t(colour) + 0xFF000000u);
+  field->set_text(text);
   drawto->draw(*field);
 }
 
@@ -382,7 +396,9 @@ void cleartextcache() {
   textrotateypivot = -15000;
 }
 
-std::string reverse(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
+std::string reverse(const std::string& text) {
+  return std::string(text.rbegin(), text.rend());
+}
 
 // ---------------------------------------------------------------------------------------------
 // The typed-text input line
@@ -392,7 +408,7 @@ namespace {
 
 void setfieldtext(const std::string& text) {
   if (platform::TextField* tf = ttffield()) tf->setText(text);
-  if (bitmapFont::BitmapTextField* bf = bitmapfield()) bf->setText(text);
+  if (bitmapFont::BitmapTextField* bf = bitmapfield()) bf->set_text(text);
 }
 
 double fieldtextwidth() {
@@ -422,7 +438,9 @@ bool input(double x, double y, const std::string& prompt, int colour, int respon
   return Input::justpressed(Key::ENTER) && !inputtext.empty();
 }
 
-void input_checkfortext() { inputtext = Input::keybuffer; }
+void input_checkfortext() {
+  inputtext = Input::keybuffer;
+}
 
 std::string getinput() {
   lastentry = inputtext;

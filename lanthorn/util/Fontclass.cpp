@@ -21,9 +21,9 @@ void Fontclass::loadbitmapfont(const std::string& fontname, double fontsize) {
   name = fontname;
   size = fontsize;
   tf_bitmap = std::make_shared<bitmapFont::BitmapTextField>(Text::fontfileof(fontname).bitmapfont);
-  tf_bitmap->setText("???");
+  tf_bitmap->set_text("???");
   height = tf_bitmap->textHeight();
-  tf_bitmap->setBackground(false);
+  tf_bitmap->set_background(false);
   tfbitmap = std::make_shared<platform::BitmapData>(Gfx::screenwidth, Gfx::screenheight, true, 0);
 }
 
@@ -43,6 +43,8 @@ void Fontclass::loadttffont(const std::string& fontname, double fontsize) {
   tf_ttf->setHeight(Gfx::screenheight);
 }
 
-void Fontclass::clearbitmap() { tfbitmap->fillRect(tfbitmap->rect(), 0); }
+void Fontclass::clearbitmap() {
+  tfbitmap->fillRect(tfbitmap->rect(), 0);
+}
 
 }  // namespace lanthorn::util

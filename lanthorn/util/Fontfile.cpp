@@ -13,8 +13,7 @@ Fontfile::Fontfile(const std::string& name) {
   const std::string description = folder + ".fnt";
   if (platform::Assets::exists(description)) {
     type = "bitmap";
-    fontxml = std::make_shared<platform::XmlDocument>(
-        platform::XmlDocument::parse(platform::Assets::getText(description)));
+    fontxml = std::make_shared<platform::XmlDocument>(platform::Assets::getText(description));
     // Only the first page is ever read. A description without its page cannot make a font.
     const std::string pageid = folder + "_0.png";
     const std::string pagepath = platform::Assets::getPath(pageid);
