@@ -30,9 +30,7 @@ inline bool skiprender = false;
 inline bool initrun = false;
 
 // The drawing-skip test every drawing operation makes first: true when it must draw nothing.
-inline bool skipdrawing() {
-  return !clearscreeneachframe && skiprender && drawingtoscreen;
-}
+inline bool skipdrawing() { return !clearscreeneachframe && skiprender && drawingtoscreen; }
 
 // ---------------------------------------------------------------------------------------------
 // Vector primitives and pixels
