@@ -68,7 +68,8 @@ TEST_F(TextTest, MissingFontRaisesTheExactTextAndLeavesTheSelection) {
     T::setfont("nosuchfont", 3);
     FAIL() << "no error raised";
   } catch (const platform::Error& e) {
-    EXPECT_STREQ(e.what(), "ERROR: Cannot set font to \"nosuchfont\", no TTF or Bitmap Font found.");
+    EXPECT_STREQ(e.what(),
+                 "ERROR: Cannot set font to \"nosuchfont\", no TTF or Bitmap Font found.");
   }
   EXPECT_EQ(T::currentfont, "fixture");
   EXPECT_EQ(T::currentsize, 2);

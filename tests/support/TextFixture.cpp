@@ -53,7 +53,7 @@ namespace {
 
 std::string fixtureDescription(const std::string& face) {
   std::string chars;
-  const std::string letters = "abcde?";
+  const std::string letters = "abcde?_";
   for (size_t i = 0; i < letters.size(); ++i) {
     chars += "<char id=\"" + std::to_string(int(letters[i])) + "\" x=\"" + std::to_string(8 * i) +
              "\" y=\"0\" width=\"8\" height=\"10\" xoffset=\"0\" yoffset=\"0\" xadvance=\"8\" "
@@ -66,7 +66,7 @@ std::string fixtureDescription(const std::string& face) {
          "\" size=\"10\" bold=\"0\" italic=\"0\"/>\n"
          "<common lineHeight=\"10\" base=\"8\" scaleW=\"64\" scaleH=\"16\" pages=\"1\"/>\n"
          "<pages><page id=\"0\" file=\"" +
-         face + "_0.png\"/></pages>\n<chars count=\"7\">\n" + chars + "</chars>\n</font>\n";
+         face + "_0.png\"/></pages>\n<chars count=\"8\">\n" + chars + "</chars>\n</font>\n";
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void TextScreenTest::addFixtureFont(TempAssets& a, const std::string& name) {
   a.addText(folder + ".fnt", fixtureDescription(name));
   // White glyph blocks on black; the whitening makes the black transparent.
   platform::BitmapData page(64, 16, true, 0xFF000000);
-  page.fillRect({0, 0, 48, 10}, 0xFFFFFFFF);
+  page.fillRect({0, 0, 56, 10}, 0xFFFFFFFF);
   a.addPng(folder + "_0.png", page);
 }
 
@@ -94,8 +94,7 @@ void TextScreenTest::SetUp() {
   G::skiprender = false;
   addFixtureFont(assets, "fixture");
   assets.addLink("data/fonts/sans/sans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  assets.addLink("data/fonts/serif/serif.ttf",
-                 "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+  assets.addLink("data/fonts/serif/serif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
   assets.load();
   T::init(nullptr);
 }

@@ -14,7 +14,7 @@ void resetTextModule();
 
 // A 384x216 logical screen (an opaque black off-screen picture as the draw target), the text
 // module reset and initialised, and a catalogue holding:
-// - "fixture": a bitmap font made here, with the glyphs a b c d e ? and the blank, each a solid
+// - "fixture": a bitmap font made here, with the glyphs a b c d e ? _ and the blank, each a solid
 //   8x10 block (the blank empty), advance 8, line height 10; so "abcde" is 40 wide, 10 high;
 // - "sans" and "serif": TrueType fonts of the system (never our own assets).
 class TextScreenTest : public ::testing::Test {
