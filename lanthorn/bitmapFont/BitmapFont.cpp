@@ -118,10 +118,9 @@ BitmapFontPtr BitmapFont::fromAngelCode(platform::BitmapDataPtr atlas,
   font->italic = readInt(info.attribute("italic")) != std::optional<int>(0);
 
   for (const platform::XmlElement& ch : root.child("chars").children("char")) {
-    const platform::Rectangle area{double(readIntOr0(ch.attribute("x"))),
-                                   double(readIntOr0(ch.attribute("y"))),
-                                   double(readIntOr0(ch.attribute("width"))),
-                                   double(readIntOr0(ch.attribute("height")))};
+    const platform::Rectangle area{
+        double(readIntOr0(ch.attribute("x"))), double(readIntOr0(ch.attribute("y"))),
+        double(readIntOr0(ch.attribute("width"))), double(readIntOr0(ch.attribute("height")))};
     const int xoffset = ch.hasAttribute("xoffset") ? readIntOr0(ch.attribute("xoffset")) : 0;
     const int yoffset = ch.hasAttribute("yoffset") ? readIntOr0(ch.attribute("yoffset")) : 0;
     const int xadvance = ch.hasAttribute("xadvance") ? readIntOr0(ch.attribute("xadvance")) : 0;
@@ -171,8 +170,8 @@ BitmapFontPtr BitmapFont::fromXNA(const std::string& key, platform::BitmapDataPt
       int h = 0;
       while (y + h < height && bmp.getPixel(x, y + h) != keyColor) ++h;
       const int code = reader.next().code;
-      font->addGlyphFrame(code, platform::Rectangle{double(x), double(y), double(w), double(h)},
-                          0, 0, w);
+      font->addGlyphFrame(code, platform::Rectangle{double(x), double(y), double(w), double(h)}, 0,
+                          0, w);
       if (code == spaceCode) font->spaceWidth = w;
       rowHeight = std::max(rowHeight, h);
       font->size = std::max(font->size, h);
@@ -255,8 +254,8 @@ BitmapFontPtr BitmapFont::getDefaultFont() {
   return fromXNA(defaultFontKey, sheet, characters);
 }
 
-platform::BitmapDataPtr BitmapFont::replaceColor(platform::BitmapDataPtr bitmapData,
-                                                 uint32_t color, uint32_t newColor) {
+platform::BitmapDataPtr BitmapFont::replaceColor(platform::BitmapDataPtr bitmapData, uint32_t color,
+                                                 uint32_t newColor) {
   if (!bitmapData) return bitmapData;
   bitmapData->lock();
   for (int y = 0; y < bitmapData->height(); ++y) {

@@ -37,10 +37,9 @@ void BitmapGlyphCollection::prepareGlyphs(bool smoothing) {
     const int h = std::max(1, ceilInt(picture->height() * scale));
     auto glyphPicture = std::make_shared<platform::BitmapData>(w, h, true, 0);
     glyphPicture->draw(*picture, &matrix, &colorTransform, smoothing);
-    auto glyph = std::make_shared<BitmapGlyph>(frame->charCode, std::move(glyphPicture),
-                                               ceilInt(frame->xoffset * scale),
-                                               ceilInt(frame->yoffset * scale),
-                                               ceilInt(frame->xadvance * scale));
+    auto glyph = std::make_shared<BitmapGlyph>(
+        frame->charCode, std::move(glyphPicture), ceilInt(frame->xoffset * scale),
+        ceilInt(frame->yoffset * scale), ceilInt(frame->xadvance * scale));
     glyphs.push_back(glyph);
     glyphMap[glyph->charCode] = glyph;
   }
