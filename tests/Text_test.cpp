@@ -9,6 +9,7 @@
 #include "lanthorn/Gfx.h"
 #include "lanthorn/util/Fontclass.h"
 #include "lanthorn/util/Fontfile.h"
+#include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/TextField.h"
 #include "tests/support/TextFixture.h"
