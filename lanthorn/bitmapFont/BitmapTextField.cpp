@@ -320,6 +320,17 @@ double BitmapTextField::set_width(double value) {
   return w;
 }
 
+void BitmapTextField::setBorderStyle(TextBorderStyle style, uint32_t color, double size,
+                                     double quality) {
+  set_borderStyle(style);
+  set_borderColor(color);
+  set_borderSize(size);
+  set_borderQuality(quality);
+  if (borderStyle_ == TextBorderStyle::SHADOW) shadowOffset = {borderSize_, borderSize_};
+  _pendingGraphicChange = true;
+  checkImmediateChanges();
+}
+
 // --- reading ---
 
 int BitmapTextField::get_numLines() const {
