@@ -40,7 +40,7 @@ Ink inkOf(const BitmapData& b) {
   return ink;
 }
 
-class TextFieldTest : public ::testing::Test {
+class TrueTypeFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     assets.addLink("data/fonts/sans/sans.ttf", kDejaVu);
@@ -65,7 +65,7 @@ class TextFieldTest : public ::testing::Test {
   platform::FontPtr font;
 };
 
-TEST_F(TextFieldTest, GetFontReadsTheFamilyNameOnceAndRegistersIt) {
+TEST_F(TrueTypeFieldTest, GetFontReadsTheFamilyNameOnceAndRegistersIt) {
   EXPECT_EQ(font->fontName, "DejaVu Sans");
   EXPECT_FALSE(font->bold);
   EXPECT_EQ(platform::Assets::getFont("data/fonts/sans/sans.ttf"), font);
@@ -79,7 +79,7 @@ TEST_F(TextFieldTest, GetFontReadsTheFamilyNameOnceAndRegistersIt) {
   EXPECT_EQ(platform::Font::find("DejaVu Sans", false), font);
 }
 
-TEST_F(TextFieldTest, GetFontOfAnUnlistedIdTracesAndGivesNothing) {
+TEST_F(TrueTypeFieldTest, GetFontOfAnUnlistedIdTracesAndGivesNothing) {
   std::vector<std::string> lines;
   platform::setTraceSink([&](const std::string& line) { lines.push_back(line); });
   EXPECT_FALSE(platform::Assets::getFont("data/fonts/none/none.ttf"));
@@ -88,7 +88,7 @@ TEST_F(TextFieldTest, GetFontOfAnUnlistedIdTracesAndGivesNothing) {
   EXPECT_NE(lines[0].find("data/fonts/none/none.ttf"), std::string::npos);
 }
 
-TEST_F(TextFieldTest, MeasuresLinesAndWidestLine) {
+TEST_F(TrueTypeFieldTest, MeasuresLinesAndWidestLine) {
   auto one = field("ab");
   auto two = field("ab\nabcd");
   auto wide = field("abcd");
@@ -109,7 +109,7 @@ TEST_F(TextFieldTest, MeasuresLinesAndWidestLine) {
   EXPECT_NEAR(big->textWidth(), 2 * wide->textWidth(), 3);
 }
 
-TEST_F(TextFieldTest, UnknownFamilyOrSizeBelowOneMeasuresAndDrawsNothing) {
+TEST_F(TrueTypeFieldTest, UnknownFamilyOrSizeBelowOneMeasuresAndDrawsNothing) {
   auto tf = field("abc");
   tf->setDefaultTextFormat(TextFormat("No Such Family", 16, 0xFFFFFF));
   EXPECT_EQ(tf->textWidth(), 0);
@@ -123,7 +123,7 @@ TEST_F(TextFieldTest, UnknownFamilyOrSizeBelowOneMeasuresAndDrawsNothing) {
   EXPECT_EQ(inkOf(target).count, 0);
 }
 
-TEST_F(TextFieldTest, DrawsCoverageAsAlphaInTheTextColour) {
+TEST_F(TrueTypeFieldTest, DrawsCoverageAsAlphaInTheTextColour) {
   auto tf = field("Hello", 16, 0x3366CC);
   BitmapData target(120, 40, true, 0);
   Matrix m;
@@ -150,7 +150,7 @@ TEST_F(TextFieldTest, DrawsCoverageAsAlphaInTheTextColour) {
   EXPECT_LE(ink.maxy, 5 + TextField::GUTTER + int(tf->textHeight()));
 }
 
-TEST_F(TextFieldTest, TranslationMovesThePixelsExactly) {
+TEST_F(TrueTypeFieldTest, TranslationMovesThePixelsExactly) {
   auto tf = field("Wq", 20, 0xFFFFFF);
   BitmapData a(100, 60, true, 0), b(100, 60, true, 0);
   Matrix ma, mb;
@@ -165,7 +165,7 @@ TEST_F(TextFieldTest, TranslationMovesThePixelsExactly) {
   }
 }
 
-TEST_F(TextFieldTest, ScalingAndRotationGoThroughTheMatrix) {
+TEST_F(TrueTypeFieldTest, ScalingAndRotationGoThroughTheMatrix) {
   auto tf = field("Ti", 16, 0xFFFFFF);
   BitmapData plain(200, 200, true, 0), scaled(200, 200, true, 0), turned(200, 200, true, 0);
   plain.draw(*tf);
@@ -185,7 +185,7 @@ TEST_F(TextFieldTest, ScalingAndRotationGoThroughTheMatrix) {
   EXPECT_NEAR(t.maxx - t.minx, p.maxy - p.miny, 2);
 }
 
-TEST_F(TextFieldTest, BoxClipsTheTextAndBoldDrawsHeavier) {
+TEST_F(TrueTypeFieldTest, BoxClipsTheTextAndBoldDrawsHeavier) {
   auto tf = field("MMMMMMMM", 20, 0xFFFFFF);
   BitmapData full(300, 60, true, 0), clipped(300, 60, true, 0);
   full.draw(*tf);
@@ -205,7 +205,7 @@ TEST_F(TextFieldTest, BoxClipsTheTextAndBoldDrawsHeavier) {
   EXPECT_GE(bold->textWidth(), regular->textWidth());
 }
 
-TEST_F(TextFieldTest, BlendsOverAnOpaqueTargetAndHonoursTheColourTransform) {
+TEST_F(TrueTypeFieldTest, BlendsOverAnOpaqueTargetAndHonoursTheColourTransform) {
   auto tf = field("O", 24, 0xFFFFFF);
   BitmapData black(60, 60, false, 0xFF000000);
   platform::ColorTransform half;
@@ -222,7 +222,7 @@ TEST_F(TextFieldTest, BlendsOverAnOpaqueTargetAndHonoursTheColourTransform) {
   EXPECT_NEAR(double(brightest), 128, 2);
 }
 
-TEST_F(TextFieldTest, TextColourIsTheFormatsColour) {
+TEST_F(TrueTypeFieldTest, TextColourIsTheFormatsColour) {
   auto tf = field("x", 16, 0x112233);
   EXPECT_EQ(tf->textColor(), 0x112233u);
   tf->setTextColor(0xFFABCDEF);
