@@ -242,9 +242,10 @@ void display(double x, double y, const std::string& text, int colour) {
       // A text that would make an empty picture (only line breaks, only characters the font
       // lacks) draws nothing and is not cached.
       if (w <= 0 || h <= 0) return;
+      auto picture = std::make_shared<platform::BitmapData>(w, h, true, 0);
       cacheindex = freecacheslot();
       cachedtextindex[cachelabel] = cacheindex;
-      cachedtext[size_t(cacheindex)] = std::make_shared<platform::BitmapData>(w, h, true, 0);
+      cachedtext[size_t(cacheindex)] = std::move(picture);
       drawto = cachedtext[size_t(cacheindex)];
       cache_bitmap_text(text, colour);
       drawto = Gfx::drawto;
