@@ -162,13 +162,24 @@ TEST_F(TextTest, TrueTypeTypefacesComeOnePerSizeInTheOrderOfTheSelection) {
   EXPECT_EQ(T::typefaceindex.at("serif_20"), 2);
   EXPECT_EQ(T::currentindex, 2);
 
-  // A registered font at another size: its typeface for the current size, then the new size.
-  T::setfont("sans", 20);
+  // A registered font at another size: first its typeface for the size current at that moment
+  // (made when missing), then the new size's: two typefaces come into being.
+  T::changesize(14);
+  EXPECT_EQ(T::typefaceindex.at("serif_14"), 3);
+  T::setfont("sans", 30);
+  EXPECT_EQ(T::typefaceindex.at("sans_14"), 4);
+  EXPECT_EQ(T::typefaceindex.at("sans_30"), 5);
+  EXPECT_EQ(T::currentindex, 5);
+  EXPECT_EQ(T::typeface.size(), 6u);
+  // Even when the new size has its typeface, the one for the size current before is made.
+  T::setfont("serif", 20);
+  EXPECT_EQ(T::typefaceindex.at("serif_30"), 6);
+  EXPECT_EQ(T::currentindex, 2);
+  // The same font at another size: only that size's typeface.
   T::setfont("serif", 12);
-  EXPECT_EQ(T::typefaceindex.at("serif_20"), 2);
-  EXPECT_EQ(T::typefaceindex.at("serif_12"), 3);
-  EXPECT_EQ(T::currentindex, 3);
-  EXPECT_EQ(T::typeface.size(), 4u);
+  EXPECT_EQ(T::typefaceindex.at("serif_12"), 7);
+  EXPECT_EQ(T::currentindex, 7);
+  EXPECT_EQ(T::typeface.size(), 8u);
 
   // The size is whole points: 12.7 makes a 12-point field under the key serif_12.7.
   T::changesize(12.7);
