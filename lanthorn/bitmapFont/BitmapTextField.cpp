@@ -378,7 +378,7 @@ double BitmapTextField::getStringWidth(const std::string& str, bool includeStart
       int64_t advance = ceilInt(frame->xadvance * size_);
       if (i == n - 1) {
         // A last glyph reaching beyond its advance counts whole.
-        const int reach = ceilInt((frame->xoffset + frame->bitmap()->width()) * size_);
+        const int reach = ceilInt((double(frame->xoffset) + frame->bitmap()->width()) * size_);
         advance = std::max<int64_t>(advance, reach);
       }
       width += advance;
