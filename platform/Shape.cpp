@@ -18,8 +18,8 @@ constexpr double kCutMargin = 512;
 // The largest distance between a circle and the chords that stand for it, in pixels.
 constexpr double kArcTolerance = 0.05;
 constexpr int kMaxArcSegments = 8192;
-// Circles whose reach (radius, half line and a pixel) is at most this go through the mask cache
-// of this many entries.
+// Circles wholly on the target whose reach (radius, half line and a pixel) is at most this go
+// through the mask cache of this many entries.
 constexpr double kSmallCircle = 96;
 constexpr size_t kMaskCacheSize = 32;
 
@@ -438,8 +438,6 @@ void Graphics::Scratch::drawSmallCircle(BitmapData& target, const Circle& c, boo
   // The mask covers the circle's reach on whole pixels; its key is where the centre lies in it.
   const double reach = c.r + halfWidth + 1;
   const double fx0 = std::floor(c.cx - reach), fy0 = std::floor(c.cy - reach);
-  const int W = target.width(), H = target.height();
-  if (!(fx0 < W && fy0 < H && c.cx + reach > 0 && c.cy + reach > 0)) return;
   const int mx = int(fx0), my = int(fy0);
   const int w = int(std::ceil(c.cx + reach) - fx0), h = int(std::ceil(c.cy + reach) - fy0);
   const double lx = c.cx - fx0, ly = c.cy - fy0;
@@ -469,8 +467,7 @@ void Graphics::Scratch::drawSmallCircle(BitmapData& target, const Circle& c, boo
               tileCircles);
   }
   entry->lastUse = ++useCounter;
-  blendMask(target, entry->mask.data(), entry->stride, mx, my, std::max(mx, 0), std::max(my, 0),
-            std::min(mx + w, W), std::min(my + h, H), sources);
+  blendMask(target, entry->mask.data(), entry->stride, mx, my, mx, my, mx + w, my + h, sources);
 }
 
 void Graphics::renderTo(BitmapData& target, const Matrix& m,
@@ -518,9 +515,14 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     const double halfWidth = layer.fill ? 0 : std::max(layer.thickness, 1.0) * 0.5;
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
 
-    if (s.runs.empty() && s.circles.size() == 1 && s.circles[0].r + reach <= kSmallCircle) {
-      s.drawSmallCircle(target, s.circles[0], layer.fill, halfWidth, sources);
-      continue;
+    // A small circle wholly on the target: its mask may be one drawn before.
+    if (s.runs.empty() && s.circles.size() == 1) {
+      const Circle& c = s.circles[0];
+      const double r = c.r + reach;
+      if (r <= kSmallCircle && c.cx - r >= 0 && c.cy - r >= 0 && c.cx + r <= W && c.cy + r <= H) {
+        s.drawSmallCircle(target, c, layer.fill, halfWidth, sources);
+        continue;
+      }
     }
 
     // The bounding box of the layer on the target.

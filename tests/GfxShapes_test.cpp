@@ -157,6 +157,49 @@ TEST_F(GfxShapes, ThickDrawboxIsAStrokeCentredOnThePath) {
   EXPECT_LT(corner, 220u);
 }
 
+TEST_F(GfxShapes, LinesAreCentredOnThePathWithRoundCaps) {
+  auto img = image(12, 8);
+  Gfx::drawline(2, 5.5, 8, 5.5, 0xFFFFFF);
+  for (int x = 2; x < 8; ++x) {
+    EXPECT_EQ(alphaAt(*img, x, 5), 255u) << x << picture(*img);
+    EXPECT_EQ(alphaAt(*img, x, 4), 0u) << x;
+    EXPECT_EQ(alphaAt(*img, x, 6), 0u) << x;
+  }
+  // Half a disc of radius 0.5 beyond each end.
+  EXPECT_NEAR(alphaAt(*img, 1, 5), 255 * 3.14159 / 8, kLevel);
+  EXPECT_NEAR(alphaAt(*img, 8, 5), 255 * 3.14159 / 8, kLevel);
+  EXPECT_EQ(alphaAt(*img, 0, 5), 0u);
+  EXPECT_EQ(alphaAt(*img, 9, 5), 0u);
+
+  Gfx::set_linethickness(4);
+  img = image(12, 12);
+  Gfx::drawline(6, 1, 6, 11, 0xFFFFFF);
+  EXPECT_EQ(alphaAt(*img, 3, 6), 0u);
+  EXPECT_EQ(alphaAt(*img, 4, 6), 255u);
+  EXPECT_EQ(alphaAt(*img, 7, 6), 255u);
+  EXPECT_EQ(alphaAt(*img, 8, 6), 0u);
+}
+
+// Small circles reuse masks by where they lie on the pixel grid: drawing one again elsewhere,
+// or partly off the target, gives the same pixels as drawing it alone.
+TEST_F(GfxShapes, ARepeatedCircleLooksTheSame) {
+  auto first = image(40, 40);
+  Gfx::fillcircle(10.25, 10.5, 6.3, 0xFFFFFF, 0.6);
+  auto second = image(40, 40);
+  Gfx::fillcircle(30.25, 25.5, 6.3, 0xFFFFFF, 0.6);
+  auto edge = image(40, 40);
+  Gfx::fillcircle(2.25, 25.5, 6.3, 0xFFFFFF, 0.6);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      ASSERT_EQ(first->getPixel32(x, y), second->getPixel32(x + 20, y + 15)) << x << "," << y;
+      if (x >= 8) {
+        ASSERT_NEAR(first->getPixel32(x, y) >> 24, edge->getPixel32(x - 8, y + 15) >> 24, 2)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(GfxShapes, CircleCoverageIsSymmetricAndInsideItsRadius) {
   for (bool filled : {true, false}) {
     Gfx::set_linethickness(2);
