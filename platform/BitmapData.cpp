@@ -173,6 +173,12 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
                       const ColorTransform* colorTransform, bool smoothing) {
   if (source.disposed() || disposed()) return;
+  if (&source == this) {
+    // Drawing a surface into itself reads the picture as it was before the draw.
+    const BitmapData before(*this);
+    draw(before, matrix, colorTransform, smoothing);
+    return;
+  }
   const Matrix m = matrix ? *matrix : Matrix{};
   const double det = m.determinant();
   if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
@@ -189,11 +195,12 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
     miny = std::min(miny, p.y);
     maxy = std::max(maxy, p.y);
   }
-  const int x0 = int(std::max(0.0, std::floor(minx)));
-  const int y0 = int(std::max(0.0, std::floor(miny)));
-  const int x1 = int(std::min(double(width_), std::ceil(maxx)));
-  const int y1 = int(std::min(double(height_), std::ceil(maxy)));
-  if (x0 >= x1 || y0 >= y1) return;
+  // Clipped in reals first: a box far off the surface must not reach the integer conversion.
+  const double bx0 = std::max(0.0, std::floor(minx)), by0 = std::max(0.0, std::floor(miny));
+  const double bx1 = std::min(double(width_), std::ceil(maxx));
+  const double by1 = std::min(double(height_), std::ceil(maxy));
+  if (!(bx0 < bx1 && by0 < by1)) return;
+  const int x0 = int(bx0), y0 = int(by0), x1 = int(bx1), y1 = int(by1);
 
   const bool useCt = colorTransform && !colorTransform->isIdentity();
   const bool opaqueSource = !source.transparent_;
