@@ -583,8 +583,10 @@ TEST_F(GfxLoadImage, AnOpaqueFileLoadsIntoATransparentImage) {
 }
 
 TEST_F(GfxLoadImage, AMissingAssetRaisesAndRegistersNothing) {
+  testsupport::TraceCapture traces;
   EXPECT_EQ(raisedText([] { Gfx::loadimage("absent"); }),
             "ERROR: In loadimage, cannot find data/graphics/absent.png.");
+  EXPECT_EQ(traces.messages().size(), 1u);  // the asset store's own line
   EXPECT_TRUE(Gfx::images.empty());
   EXPECT_TRUE(Gfx::imageindex.empty());
 }
