@@ -275,9 +275,10 @@ void loadimage(const std::string& imagename) {
 void createimage(const std::string& imagename, double width, double height) {
   const double w = std::floor(width), h = std::floor(height);
   if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
-    throw platform::Error("ERROR: In createimage, cannot create image \"" + imagename +
-                          "\" with a size of " + imagenumtext(width) + " by " +
-                          imagenumtext(height) + ". Images must be at least 1 by 1.");
+    throw platform::Error(
+        "ERROR: In createimage, cannot create image \"" + imagename + "\" with a size of " +
+        imagenumtext(width) + " by " + imagenumtext(height) +
+        (w >= 1 && h >= 1 ? ". That is too large." : ". Images must be at least 1 by 1."));
   }
   registerimage(imagename, std::make_shared<platform::BitmapData>(int(w), int(h), true, 0));
 }
@@ -294,7 +295,8 @@ void resizeimage(const std::string& imagename, double scale) {
   if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
     throw platform::Error("ERROR: In resizeimage, cannot resize image \"" + imagename + "\" by " +
                           imagenumtext(scale) + ": it would be " + imagenumtext(std::trunc(w)) +
-                          " by " + imagenumtext(std::trunc(h)) + " pixels.");
+                          " by " + imagenumtext(std::trunc(h)) + " pixels" +
+                          (w >= 1 && h >= 1 ? ", which is too large." : "."));
   }
   auto resized = std::make_shared<platform::BitmapData>(int(w), int(h), true, 0);
   old->lock();
