@@ -10,7 +10,7 @@
 #include "platform/Error.h"
 #include "platform/Xml.h"
 #include "tests/support/FontFixture.h"
-#include "tests/support/PngFile.h"
+#include "platform/Assets.h"
 
 using lanthorn::bitmapFont::BitmapFont;
 using lanthorn::bitmapFont::BitmapFontPtr;
@@ -479,7 +479,8 @@ TEST_F(BitmapFontTest, DefaultFontAssetLoadsAndCoversPrintableAscii) {
   const std::string png = "data/fonts/default/default_0.png";
   ASSERT_TRUE(platform::Assets::exists(fnt));
   ASSERT_TRUE(platform::Assets::exists(png));
-  const BitmapDataPtr page = testsupport::readPng(platform::Assets::getPath(png));
+  const BitmapDataPtr page = platform::Assets::getBitmapData(png);
+  ASSERT_TRUE(page);
   // Whitened as the text module does: every pixel that is not pure black becomes white.
   const BitmapDataPtr white = std::make_shared<BitmapData>(page->width(), page->height(), true, 0);
   for (int y = 0; y < page->height(); ++y)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -789,4 +790,14 @@ TEST_F(TextFieldTest, DisposeReleasesEverythingAndMayRunTwice) {
   EXPECT_FALSE(field.updateImmediately());
   field.dispose();
   field.checkPendingChanges();  // nothing left to draw into
+}
+
+TEST_F(TextFieldTest, ExtremeBorderReachAndOddSizesStayWellDefined) {
+  BitmapTextField field(fixture, "AB");
+  field.setBorderStyle(TextBorderStyle::OUTLINE, 0xFFFF0000, 3e9, 1e-9);  // rings 1e9 apart
+  EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0, 0xFFFFFFFF}));
+  field.setBorderStyle(TextBorderStyle::SHADOW, 0xFFFF0000, -3e9, 1e-9);
+  EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0, 0xFFFFFFFF}));
+  field.set_size(std::nan(""));
+  EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0}));
 }

@@ -378,7 +378,7 @@ double BitmapTextField::getStringWidth(const std::string& str, bool includeStart
       int64_t advance = ceilInt(frame->xadvance * size_);
       if (i == n - 1) {
         // A last glyph reaching beyond its advance counts whole.
-        const int reach = ceilInt((frame->xoffset + frame->bitmap()->width()) * size_);
+        const int reach = ceilInt((double(frame->xoffset) + frame->bitmap()->width()) * size_);
         advance = std::max<int64_t>(advance, reach);
       }
       width += advance;
@@ -658,50 +658,53 @@ void BitmapTextField::updateGraphic() {
       yStep = round(shadowOffset.y / yCount);
     }
 
-    const auto place = [&](int i, int& x, int& y) {
+    // Positions are worked out in 64 bits and clamped, so no reach or padding can overflow.
+    const auto place = [&](int i, int64_t& x, int64_t& y) {
       const double w = size_t(i) < _linesWidth.size() ? _linesWidth[size_t(i)] : 0;
-      y = truncInt((size_ * font_->lineHeight + lineSpacing_) * i) + padding_;
+      y = int64_t(truncInt((size_ * font_->lineHeight + lineSpacing_) * i)) + padding_;
       x = truncInt(std::abs(double(font_->minOffsetX)) * size_);
       if (alignment_ == "center") {
         x += truncInt((_fieldWidth - w) * 0.5);
       } else if (alignment_ == "right") {
-        x += _fieldWidth - truncInt(w) - padding_;
+        x += int64_t(_fieldWidth) - truncInt(w) - padding_;
       } else {
         x += padding_;
       }
     };
+    const auto blit = [&](const std::string& line, const BitmapGlyphCollection* set, int64_t x,
+                          int64_t y) { blitLine(line, set, clampToInt(x), clampToInt(y)); };
 
     const BitmapGlyphCollection* border = borderGlyphs.get();
     for (int i = 0; i < n; ++i) {
-      int x, y;
+      int64_t x, y;
       place(i, x, y);
       const std::string& line = _lines[size_t(i)];
       switch (borderStyle_) {
         case TextBorderStyle::SHADOW:
-          for (int j = 1; j <= yCount; ++j) {
-            for (int k = 1; k <= xCount; ++k) blitLine(line, border, x + k * xStep, y + j * yStep);
+          for (int64_t j = 1; j <= yCount; ++j) {
+            for (int64_t k = 1; k <= xCount; ++k) blit(line, border, x + k * xStep, y + j * yStep);
           }
           break;
         case TextBorderStyle::OUTLINE:
-          for (int k = 1; k <= count; ++k) {
-            const int e = k * step;
-            blitLine(line, border, x - e, y - e);
-            blitLine(line, border, x, y - e);
-            blitLine(line, border, x + e, y - e);
-            blitLine(line, border, x - e, y);
-            blitLine(line, border, x + e, y);
-            blitLine(line, border, x - e, y + e);
-            blitLine(line, border, x, y + e);
-            blitLine(line, border, x + e, y + e);
+          for (int64_t k = 1; k <= count; ++k) {
+            const int64_t e = k * step;
+            blit(line, border, x - e, y - e);
+            blit(line, border, x, y - e);
+            blit(line, border, x + e, y - e);
+            blit(line, border, x - e, y);
+            blit(line, border, x + e, y);
+            blit(line, border, x - e, y + e);
+            blit(line, border, x, y + e);
+            blit(line, border, x + e, y + e);
           }
           break;
         case TextBorderStyle::OUTLINE_FAST:
-          for (int k = 1; k <= count; ++k) {
-            const int e = k * step;
-            blitLine(line, border, x - e, y - e);
-            blitLine(line, border, x + e, y - e);
-            blitLine(line, border, x - e, y + e);
-            blitLine(line, border, x + e, y + e);
+          for (int64_t k = 1; k <= count; ++k) {
+            const int64_t e = k * step;
+            blit(line, border, x - e, y - e);
+            blit(line, border, x + e, y - e);
+            blit(line, border, x - e, y + e);
+            blit(line, border, x + e, y + e);
           }
           break;
         case TextBorderStyle::NONE:
@@ -709,9 +712,9 @@ void BitmapTextField::updateGraphic() {
       }
     }
     for (int i = 0; i < n; ++i) {
-      int x, y;
+      int64_t x, y;
       place(i, x, y);
-      blitLine(_lines[size_t(i)], textGlyphs.get(), x, y);
+      blit(_lines[size_t(i)], textGlyphs.get(), x, y);
     }
     _bitmapData->unlock();
   }
