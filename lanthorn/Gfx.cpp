@@ -1,10 +1,130 @@
 #include "lanthorn/Gfx.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "lanthorn/Convert.h"
+#include "lanthorn/Debug.h"
+#include "lanthorn/Text.h"
+#include "platform/Capabilities.h"
+#include "platform/Lib.h"
+
 namespace lanthorn::Gfx {
 
 // ---------------------------------------------------------------------------------------------
 // The logical screen and draw targets
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A real truncated toward zero to a 32-bit integer, clamped; NaN gives 0.
+int truncint(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void init(platform::Stage* stage) {
+  if (initrun) gfxstage = stage;
+  clearscreeneachframe = true;
+}
+
+void resizescreen(double, double, int) {
+  devicexres = truncint(platform::Capabilities::screenResolutionX());
+  deviceyres = truncint(platform::Capabilities::screenResolutionY());
+  const double w = devicexres / (deviceyres / 216.0);
+  initgfx(truncint(w), 216, 2);
+  swidth = Convert::toint(w);
+  sheight = Convert::toint(216.0);
+  Text::init(gfxstage);
+  if (gfxstage) gfxstage->addChild(screen.get());
+  updategraphicsmode();
+}
+
+void initgfx(int width, int height, int scale) {
+  screenwidth = width;
+  screenheight = height;
+  screenwidthmid = truncint(width * 0.5);
+  screenheightmid = truncint(height * 0.5);
+  devicexres = truncint(platform::Capabilities::screenResolutionX());
+  deviceyres = truncint(platform::Capabilities::screenResolutionY());
+  screenscale = scale;
+  if (backbuffer) backbuffer->dispose();
+  backbuffer = std::make_shared<platform::BitmapData>(screenwidth, screenheight, false, 0);
+  drawto = backbuffer;
+  drawingtoscreen = true;
+  // A second call replaces the Bitmap; the old one leaves the stage as it goes.
+  screen = std::make_shared<platform::Bitmap>(backbuffer);
+  screen->smoothing = false;
+  screen->setWidth(double(int64_t{screenwidth} * scale));
+  screen->setHeight(double(int64_t{screenheight} * scale));
+  fullscreen = true;
+  Debug::showtest = false;
+}
+
+void updategraphicsmode() {
+  platform::Stage* stage = platform::Lib::current()->stage();
+  if (fullscreen) {
+    if (stage) stage->displayState = platform::StageDisplayState::FULL_SCREEN_INTERACTIVE;
+    if (gfxstage) gfxstage->scaleMode = platform::StageScaleMode::NO_SCALE;
+    const double a = double(devicexres) / screenwidth;
+    const double b = double(deviceyres) / screenheight;
+    double k = a;
+    if (b > a) {
+      k = a;
+    } else if (a > b) {
+      k = b;
+    }
+    screen->setWidth(screenwidth * k);
+    screen->setHeight(screenheight * k);
+    screen->x = devicexres * 0.5 - screen->width() * 0.5;
+    screen->y = deviceyres * 0.5 - screen->height() * 0.5;
+  } else {
+    if (stage) stage->displayState = platform::StageDisplayState::NORMAL;
+    screen->setWidth(double(int64_t{screenscale} * screenwidth));
+    screen->setHeight(double(int64_t{screenscale} * screenheight));
+    screen->x = 0;
+    screen->y = 0;
+    if (gfxstage) {
+      gfxstage->scaleMode = platform::StageScaleMode::SHOW_ALL;
+      gfxstage->quality = platform::StageQuality::HIGH;
+    }
+  }
+}
+
+void setzoom(int zoom) {
+  screen->setWidth(double(int64_t{screenwidth} * zoom));
+  screen->setHeight(double(int64_t{screenheight} * zoom));
+  screen->x = double((1 - int64_t{zoom}) * screenwidth) * 0.5;
+  screen->y = double((1 - int64_t{zoom}) * screenheight) * 0.5;
+}
+
+void drawtoscreen() {
+  drawingtoscreen = true;
+  if (drawto) drawto->unlock();
+  drawto = backbuffer;
+  if (drawto) drawto->lock();
+  Text::drawto = drawto;
+}
+
+void clearscreen(int colour) {
+  if (skipdrawing()) return;
+  if (!drawto) return;
+  // colour - 0x1000000 in 32-bit integers: 0xFF000000 plus the colour for 0 to 0xFFFFFF.
+  const auto value = static_cast<uint32_t>(static_cast<int64_t>(colour) - 0x1000000);
+  drawto->fillRect(drawto->rect(), value);
+}
+
+int fps() {
+  return render_fps_max;
+}
+
+int updatefps() {
+  return update_fps_max;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Vector primitives and pixels
