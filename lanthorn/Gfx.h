@@ -95,6 +95,22 @@ int updatefps();
 // Colours
 // ---------------------------------------------------------------------------------------------
 
+// Colours are 0xRRGGBB integers; channels are 0 to 255; hue is in degrees, saturation and
+// lightness from 0 to 1. Nothing is clamped: out-of-range channels spill into their neighbours.
+
+// ((red << 8 | green) << 8) | blue.
+int rgb(int red, int green, int blue);
+int getred(int colour);
+int getgreen(int colour);
+int getblue(int colour);
+// The colour at a hue (any real: it wraps around the circle), saturation and lightness; each
+// channel is truncated. A hue, saturation or lightness that is not a number gives channels of 0.
+int hsl(double hue, double saturation, double lightness);
+// The hue in whole degrees (truncated); a grey gives its lightness times 360.
+int gethue(int colour);
+double getsaturation(int colour);
+double getlightness(int colour);
+
 // ---------------------------------------------------------------------------------------------
 // Named images and the image transform
 // ---------------------------------------------------------------------------------------------
