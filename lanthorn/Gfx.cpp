@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "lanthorn/Convert.h"
 #include "lanthorn/Debug.h"
 #include "lanthorn/Text.h"
+#include "platform/Assets.h"
 #include "platform/Capabilities.h"
+#include "platform/Error.h"
 #include "platform/Lib.h"
+#include "platform/Trace.h"
 
 namespace lanthorn::Gfx {
 
@@ -238,8 +244,593 @@ double getlightness(int colour) {
 // Named images and the image transform
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A real written the way the library writes reals in its messages.
+std::string imagenumtext(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+// The index registered for a name, or -1.
+int findimage(const std::string& imagename) {
+  auto it = imageindex.find(imagename);
+  return it == imageindex.end() ? -1 : it->second;
+}
+
+// The image the alignment functions measure; raises when no image exists at all.
+const platform::BitmapData& alignedimage(const char* operation) {
+  if (imagenum < 0 || size_t(imagenum) >= images.size()) {
+    throw platform::Error(std::string("ERROR: In ") + operation +
+                          ", there is no image to align to. Create or load an image first.");
+  }
+  return *images[size_t(imagenum)];
+}
+
+// Which code a value at or below -5000 stands for, after storing the three distances.
+enum class Code { Near, Far, Middle };
+Code readcode(double v, double nearcode, double farcode) {
+  t1 = v - CENTER;
+  t2 = v - nearcode;
+  t3 = v - farcode;
+  const double a1 = std::fabs(t1), a2 = std::fabs(t2), a3 = std::fabs(t3);
+  if (t1 == 0 || (a1 < a2 && a1 < a3)) return Code::Middle;
+  if (t2 == 0 || (a2 < a1 && a2 < a3)) return Code::Near;
+  return Code::Far;
+}
+
+// The screen coordinate for v (a coordinate or a code plus an offset), for the image at
+// imagenum; horizontal picks the width and LEFT/RIGHT, otherwise the height and TOP/BOTTOM.
+double alignonscreen(double v, bool horizontal, const char* operation) {
+  if (v > -5000) return v;
+  const platform::BitmapData& image = alignedimage(operation);
+  const int size = horizontal ? image.width() : image.height();
+  switch (horizontal ? readcode(v, LEFT, RIGHT) : readcode(v, TOP, BOTTOM)) {
+    case Code::Middle:
+      return (horizontal ? screenwidthmid : screenheightmid) + t1 - size / 2;
+    case Code::Near:
+      return t2;
+    case Code::Far:
+      break;
+  }
+  return double(horizontal ? screenwidth : screenheight) - size + t3;
+}
+
+// The same reading for a coordinate inside the image at imagenum.
+double alignonimage(double v, bool horizontal, const char* operation) {
+  if (v > -5000) return v;
+  const platform::BitmapData& image = alignedimage(operation);
+  const int size = horizontal ? image.width() : image.height();
+  switch (horizontal ? readcode(v, LEFT, RIGHT) : readcode(v, TOP, BOTTOM)) {
+    case Code::Middle:
+      return size / 2 + t1;
+    case Code::Near:
+      return t2;
+    case Code::Far:
+      break;
+  }
+  return size + t3;
+}
+
+// Registers a picture under a name at the end of the registry.
+void registerimage(const std::string& imagename, platform::BitmapDataPtr picture) {
+  images.push_back(std::move(picture));
+  imageindex[imagename] = int(images.size()) - 1;
+}
+
+// Draws a picture (an image or a tile) into the draw target at the aligned position (x, y):
+// an unblended copy at the truncated position when no transform is in force, otherwise through
+// the matrix (scale about its pivot, then rotation about its pivot, then the move to (x, y)) and
+// the colour multipliers. pivotx and pivoty resolve a pivot value inside the picture.
+void drawtransformed(const platform::BitmapData& picture, double x, double y,
+                     double (*pivotx)(double), double (*pivoty)(double)) {
+  if (!drawto) return;
+  if (!transform && !coltransform) {
+    tpoint = {double(truncint(x)), double(truncint(y))};
+    drawto->copyPixels(picture, picture.rect(), tpoint);
+    return;
+  }
+  tempxalign = 0;
+  tempyalign = 0;
+  shapematrix.identity();
+  if (imagexscale != 1 || imageyscale != 1) {
+    tempxalign = imagescalexpivot == 0 ? 0 : pivotx(imagescalexpivot);
+    tempyalign = imagescaleypivot == 0 ? 0 : pivoty(imagescaleypivot);
+    shapematrix.translate(-tempxalign, -tempyalign);
+    shapematrix.scale(imagexscale, imageyscale);
+    shapematrix.translate(tempxalign, tempyalign);
+  }
+  if (imagerotate != 0) {
+    tempxalign = imagerotatexpivot == 0 ? 0 : pivotx(imagerotatexpivot);
+    tempyalign = imagerotateypivot == 0 ? 0 : pivoty(imagerotateypivot);
+    shapematrix.translate(-tempxalign, -tempyalign);
+    shapematrix.rotate(imagerotate * 3.1415 / 180);
+    shapematrix.translate(tempxalign, tempyalign);
+  }
+  shapematrix.translate(x, y);
+  if (coltransform) {
+    alphact.alphaMultiplier = imagealphamult;
+    alphact.redMultiplier = imageredmult;
+    alphact.greenMultiplier = imagegreenmult;
+    alphact.blueMultiplier = imagebluemult;
+    drawto->draw(picture, &shapematrix, &alphact, false);
+  } else {
+    drawto->draw(picture, &shapematrix, nullptr, false);
+  }
+  shapematrix.identity();
+}
+
+}  // namespace
+
+void loadimage(const std::string& imagename) {
+  const std::string id = "data/graphics/" + imagename + ".png";
+  buffer = platform::Assets::getBitmapData(id);
+  if (!buffer) throw platform::Error("ERROR: In loadimage, cannot find " + id + ".");
+  auto copy = std::make_shared<platform::BitmapData>(buffer->width(), buffer->height(), true, 0);
+  copy->copyPixels(*buffer, buffer->rect(), tl);
+  registerimage(imagename, std::move(copy));
+}
+
+void createimage(const std::string& imagename, double width, double height) {
+  const double w = std::floor(width), h = std::floor(height);
+  if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
+    throw platform::Error("ERROR: In createimage, cannot create image \"" + imagename +
+                          "\" with a size of " + imagenumtext(width) + " by " +
+                          imagenumtext(height) + ". Images must be at least 1 by 1.");
+  }
+  registerimage(imagename, std::make_shared<platform::BitmapData>(int(w), int(h), true, 0));
+}
+
+void resizeimage(const std::string& imagename, double scale) {
+  if (images.empty()) {
+    throw platform::Error("ERROR: In resizeimage, cannot find image \"" + imagename +
+                          "\", and there are no images at all.");
+  }
+  const int found = findimage(imagename);
+  const size_t n = found < 0 ? 0 : size_t(found);
+  const platform::BitmapDataPtr old = images[n];
+  const double w = double(old->width()) * scale, h = double(old->height()) * scale;
+  if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
+    throw platform::Error("ERROR: In resizeimage, cannot resize image \"" + imagename + "\" by " +
+                          imagenumtext(scale) + ": it would be " + imagenumtext(std::trunc(w)) +
+                          " by " + imagenumtext(std::trunc(h)) + " pixels.");
+  }
+  auto resized = std::make_shared<platform::BitmapData>(int(w), int(h), true, 0);
+  old->lock();
+  resized->lock();
+  const double side = std::ceil(scale);
+  for (int j = 0; j < old->height(); ++j) {
+    for (int i = 0; i < old->width(); ++i) {
+      resized->fillRect({std::ceil(i * scale), std::ceil(j * scale), side, side},
+                        old->getPixel32(i, j));
+    }
+  }
+  old->unlock();
+  resized->unlock();
+  old->dispose();
+  images[n] = resized;
+  // The draw target must not stay on the picture that was just disposed.
+  if (drawto == old) drawto = resized;
+  if (Text::drawto == old) Text::drawto = resized;
+}
+
+int imagewidth(const std::string& imagename) {
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In imagewidth, cannot find image \"" + imagename + "\".");
+  }
+  imagenum = n;
+  return images[size_t(n)]->width();
+}
+
+int imageheight(const std::string& imagename) {
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In imageheight, cannot find image \"" + imagename + "\".");
+  }
+  imagenum = n;
+  return images[size_t(n)]->height();
+}
+
+double imagealignx(double x) {
+  return alignonscreen(x, true, "imagealignx");
+}
+double imagealigny(double y) {
+  return alignonscreen(y, false, "imagealigny");
+}
+double imagealignonimagex(double x) {
+  return alignonimage(x, true, "imagealignonimagex");
+}
+double imagealignonimagey(double y) {
+  return alignonimage(y, false, "imagealignonimagey");
+}
+
+void drawimage(double x, double y, const std::string& imagename) {
+  if (skipdrawing()) return;
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In drawimage, cannot find image \"" + imagename + "\".");
+  }
+  imagenum = n;
+  const double ax = imagealignx(x);
+  const double ay = imagealigny(y);
+  drawtransformed(*images[size_t(n)], ax, ay, imagealignonimagex, imagealignonimagey);
+}
+
+void grabimagefromscreen(const std::string& imagename, double x, double y) {
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In grabimagefromscreen, \"" + imagename +
+                          "\" does not exist. You need to create an image label first before "
+                          "using this function.");
+  }
+  imagenum = n;
+  platform::BitmapData& image = *images[size_t(n)];
+  trect = {x, y, double(image.width()), double(image.height())};
+  if (backbuffer) image.copyPixels(*backbuffer, trect, tl);
+}
+
+void grabimagefromimage(const std::string& imagename, const std::string& imagetocopy, double x,
+                        double y, double w, double h) {
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In grabimagefromimage, \"" + imagename +
+                          "\" does not exist. You need to create an image label first before "
+                          "using this function.");
+  }
+  imagenum = n;
+  int source = findimage(imagetocopy);
+  if (source < 0) {
+    platform::trace("ERROR: No image called \"" + imagetocopy + "\" found.");
+    source = 0;
+  }
+  platform::BitmapData& image = *images[size_t(n)];
+  if (w == 0 && h == 0) {
+    trect = {x, y, double(image.width()), double(image.height())};
+  } else {
+    trect = {x, y, w, h};
+  }
+  image.copyPixels(*images[size_t(source)], trect, tl);
+}
+
+void rotation(double angle, double xpivot, double ypivot) {
+  imagerotate = angle;
+  imagerotatexpivot = xpivot;
+  imagerotateypivot = ypivot;
+  transform = true;
+  reset_ifclear();
+}
+
+void scale(double xscale, double yscale, double xpivot, double ypivot) {
+  imagexscale = xscale;
+  imageyscale = yscale;
+  imagescalexpivot = xpivot;
+  imagescaleypivot = ypivot;
+  transform = true;
+  reset_ifclear();
+}
+
+void imagealpha(double alpha) {
+  imagealphamult = alpha;
+  coltransform = true;
+  reset_ifclear();
+}
+
+void imagecolor(int color) {
+  imageredmult = double((color >> 16) & 255) / 255;
+  imagegreenmult = double((color >> 8) & 255) / 255;
+  imagebluemult = double(color & 255) / 255;
+  coltransform = true;
+  reset_ifclear();
+}
+
+void reset() {
+  transform = false;
+  coltransform = false;
+  imagerotate = 0;
+  imagerotatexpivot = 0;
+  imagerotateypivot = 0;
+  imagexscale = 1;
+  imageyscale = 1;
+  imagescalexpivot = 0;
+  imagescaleypivot = 0;
+  imagealphamult = 1;
+  imageredmult = 1;
+  imagegreenmult = 1;
+  imagebluemult = 1;
+}
+
+void reset_ifclear() {
+  if (imagerotate == 0 && imagexscale == 1 && imageyscale == 1) transform = false;
+  if (imagealphamult == 1 && imageredmult == 1 && imagegreenmult == 1 && imagebluemult == 1) {
+    coltransform = false;
+  }
+}
+
+void drawtoimage(const std::string& imagename) {
+  if (images.empty()) {
+    throw platform::Error("ERROR: In drawtoimage, cannot draw to image \"" + imagename +
+                          "\": there are no images at all. Create or load an image first.");
+  }
+  drawingtoscreen = false;
+  const int n = findimage(imagename);
+  imagenum = n < 0 ? 0 : n;
+  if (drawto) drawto->unlock();
+  drawto = images[size_t(imagenum)];
+  drawto->lock();
+  Text::drawto = drawto;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tile sets and animations
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kNoTilesetHint =
+    "there is no tileset currently set. Use Gfx.changetileset(\"tileset name\") to set the "
+    "current tileset.";
+
+// The current tileset; raises when none is current.
+util::Tileset& currenttiles(const char* operation) {
+  if (currenttileset < 0 || size_t(currenttileset) >= tiles.size()) {
+    throw platform::Error(std::string("ERROR: In ") + operation + ", " + kNoTilesetHint);
+  }
+  return *tiles[size_t(currenttileset)];
+}
+
+bool tileinrange(const util::Tileset& tileset, int tilenumber) {
+  return tilenumber >= 0 && size_t(tilenumber) < tileset.tiles.size();
+}
+
+std::string tilerangetext(const char* operation, const util::Tileset& tileset, int tilenumber) {
+  return std::string("ERROR: In ") + operation + ", tile number " + std::to_string(tilenumber) +
+         " is not a tile of tileset \"" + tileset.name + "\", which has " +
+         std::to_string(tileset.tiles.size()) + " tiles numbered from 0.";
+}
+
+// The coordinate for an exact alignment code, or the value unchanged.
+double tilecode(double v, double start, double middle, double end) {
+  if (v == CENTER) return middle;
+  if (v == LEFT) return start;
+  if (v == RIGHT) return end;
+  return v;
+}
+
+bool isexactcode(double v) {
+  return v == CENTER || v == LEFT || v == RIGHT;
+}
+
+// Appends a tileset, registers its name and makes it current.
+void registertileset(std::shared_ptr<util::Tileset> tileset) {
+  const std::string name = tileset->name;
+  tiles.push_back(std::move(tileset));
+  const int index = int(tiles.size()) - 1;
+  tilesetindex[name] = index;
+  currenttileset = index;
+  changetileset(name);
+}
+
+}  // namespace
+
+void loadtiles(const std::string& tilesetname, int width, int height) {
+  const std::string id = "data/graphics/" + tilesetname + ".png";
+  buffer = platform::Assets::getBitmapData(id);
+  if (!buffer) throw platform::Error("ERROR: In loadtiles, cannot find " + id + ".");
+  if (width <= 0 || height <= 0) {
+    throw platform::Error("ERROR: In loadtiles, cannot cut " + id + " into tiles of " +
+                          std::to_string(width) + "x" + std::to_string(height) +
+                          ". Tiles must be at least 1x1.");
+  }
+  auto tileset = std::make_shared<util::Tileset>(tilesetname, width, height);
+  const int columns = buffer->width() / width;
+  const int rows = buffer->height() / height;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      auto tile = std::make_shared<platform::BitmapData>(width, height, true, 0);
+      trect = {double(i) * width, double(j) * height, double(width), double(height)};
+      tile->copyPixels(*buffer, trect, tl);
+      tileset->tiles.push_back(std::move(tile));
+    }
+  }
+  registertileset(std::move(tileset));
+}
+
+void createtiles(const std::string& tilesetname, double width, double height, int amount) {
+  const double w = std::trunc(width), h = std::trunc(height);
+  if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
+    throw platform::Error("ERROR: In createtiles, cannot create tileset \"" + tilesetname +
+                          "\" with tiles of " + imagenumtext(width) + "x" + imagenumtext(height) +
+                          ". Tiles must be at least 1x1.");
+  }
+  auto tileset = std::make_shared<util::Tileset>(tilesetname, int(w), int(h));
+  for (int i = 0; i < amount; ++i) {
+    tileset->tiles.push_back(std::make_shared<platform::BitmapData>(int(w), int(h), true, 0));
+  }
+  registertileset(std::move(tileset));
+}
+
+void changetileset(const std::string& tilesetname) {
+  if (currenttilesetname && tilesetname == *currenttilesetname) return;
+  auto it = tilesetindex.find(tilesetname);
+  if (it == tilesetindex.end()) {
+    throw platform::Error("ERROR: Cannot change to tileset \"" + tilesetname +
+                          "\", no tileset with that name found.");
+  }
+  currenttileset = it->second;
+  currenttilesetname = tilesetname;
+}
+
+int numberoftiles() {
+  return int(currenttiles("numberoftiles").tiles.size());
+}
+int tilewidth() {
+  return currenttiles("tilewidth").width;
+}
+int tileheight() {
+  return currenttiles("tileheight").height;
+}
+int currentframe() {
+  return currenttiles("currentframe").currentframe;
+}
+
+double tilealignx(double x) {
+  if (!isexactcode(x)) return x;
+  const int w = currenttiles("tilealignx").width;
+  return tilecode(x, 0, screenwidthmid - w / 2, double(screenwidth) - w);
+}
+
+double tilealigny(double y) {
+  if (!isexactcode(y)) return y;
+  const int h = currenttiles("tilealigny").height;
+  return tilecode(y, 0, screenheightmid - h / 2, double(screenheight) - h);
+}
+
+double tilealignontilex(double x) {
+  if (!isexactcode(x)) return x;
+  const int w = currenttiles("tilealignontilex").width;
+  return tilecode(x, 0, w / 2, w);
+}
+
+double tilealignontiley(double y) {
+  if (!isexactcode(y)) return y;
+  const int h = currenttiles("tilealignontiley").height;
+  return tilecode(y, 0, h / 2, h);
+}
+
+void drawtile(double x, double y, int tilenumber) {
+  if (skipdrawing()) return;
+  if (currenttileset < 0) {
+    throw platform::Error(
+        "ERROR: No tileset currently set. Use Gfx.changetileset(\"tileset name\") to set the "
+        "current tileset.");
+  }
+  const util::Tileset& tileset = currenttiles("drawtile");
+  const int n = int(tileset.tiles.size());
+  if (tilenumber >= n) {
+    std::string text = "ERROR: Tried to draw tile number " + std::to_string(tilenumber) +
+                       ", but there are only " + std::to_string(n) + " tiles in tileset \"" +
+                       tileset.name + "\".";
+    if (tilenumber == n) {
+      text += " (Because this includes tile number 0, " + std::to_string(tilenumber) +
+              " is not a valid tile.)";
+    }
+    throw platform::Error(text);
+  }
+  if (tilenumber < 0) {
+    throw platform::Error("ERROR: Tried to draw tile number " + std::to_string(tilenumber) +
+                          ", but tile numbers in tileset \"" + tileset.name + "\" start at 0.");
+  }
+  const double ax = tilealignx(x);
+  const double ay = tilealigny(y);
+  drawtransformed(*tileset.tiles[size_t(tilenumber)], ax, ay, tilealignontilex, tilealignontiley);
+}
+
+void copytile(int totile, const std::string& fromtileset, int fromtile) {
+  auto it = tilesetindex.find(fromtileset);
+  if (it == tilesetindex.end()) {
+    platform::trace("ERROR: Tileset " + fromtileset + " hasn't been loaded or created.");
+    return;
+  }
+  if (currenttileset < 0) {
+    platform::trace(std::string("ERROR: In copytile, ") + kNoTilesetHint);
+    return;
+  }
+  util::Tileset& to = *tiles[size_t(currenttileset)];
+  const util::Tileset& from = *tiles[size_t(it->second)];
+  if (to.width != from.width || to.height != from.height) {
+    platform::trace("ERROR: Tilesets " + currenttilesetname.value_or("") + " (" +
+                    std::to_string(to.width) + "x" + std::to_string(to.height) + ") and " +
+                    fromtileset + " (" + std::to_string(from.width) + "x" +
+                    std::to_string(from.height) +
+                    ") are different sizes. Maybe try just drawing to the tile you want instead "
+                    "with Gfx.drawtotile()?");
+    return;
+  }
+  if (!tileinrange(to, totile)) {
+    platform::trace(tilerangetext("copytile", to, totile));
+    return;
+  }
+  if (!tileinrange(from, fromtile)) {
+    platform::trace(tilerangetext("copytile", from, fromtile));
+    return;
+  }
+  const platform::BitmapData& source = *from.tiles[size_t(fromtile)];
+  to.tiles[size_t(totile)]->copyPixels(source, source.rect(), tl);
+}
+
+void grabtilefromscreen(int tilenumber, double x, double y) {
+  util::Tileset& tileset = currenttiles("grabtilefromscreen");
+  if (!tileinrange(tileset, tilenumber)) {
+    throw platform::Error(tilerangetext("grabtilefromscreen", tileset, tilenumber));
+  }
+  trect = {x, y, double(tileset.width), double(tileset.height)};
+  if (backbuffer) tileset.tiles[size_t(tilenumber)]->copyPixels(*backbuffer, trect, tl);
+}
+
+void grabtilefromimage(int tilenumber, const std::string& imagename, double x, double y) {
+  const int n = findimage(imagename);
+  if (n < 0) {
+    throw platform::Error("ERROR: In grabtilefromimage, \"" + imagename + "\" does not exist.");
+  }
+  util::Tileset& tileset = currenttiles("grabtilefromimage");
+  if (!tileinrange(tileset, tilenumber)) {
+    throw platform::Error(tilerangetext("grabtilefromimage", tileset, tilenumber));
+  }
+  imagenum = n;
+  trect = {x, y, double(tileset.width), double(tileset.height)};
+  tileset.tiles[size_t(tilenumber)]->copyPixels(*images[size_t(n)], trect, tl);
+}
+
+void defineanimation(const std::string& animationname, const std::string& tileset, int startframe,
+                     int endframe, int delayperframe) {
+  if (delayperframe < 1) {
+    throw platform::Error("ERROR: Cannot have a delay per frame of less than 1.");
+  }
+  animations.push_back(std::make_shared<util::AnimationContainer>(
+      animationname, tileset, startframe, endframe, delayperframe));
+  animationindex[animationname] = int(animations.size()) - 1;
+}
+
+void drawanimation(double x, double y, const std::string& animationname) {
+  if (skipdrawing()) return;
+  oldtileset = currenttilesetname;
+  auto it = animationindex.find(animationname);
+  if (it == animationindex.end()) {
+    throw platform::Error("ERROR: No animated named \"" + animationname +
+                          "\" is defined. Define one first using Gfx.defineanimation!");
+  }
+  animationnum = it->second;
+  util::AnimationContainer& animation = *animations[size_t(animationnum)];
+  changetileset(animation.tileset);
+  animation.update();
+  tempframe = animation.currentframe;
+  drawtile(x, y, tempframe);
+  // With no tileset current before, there is none to go back to: the animation's stays.
+  if (oldtileset) changetileset(*oldtileset);
+}
+
+void stopanimation(const std::string& animationname) {
+  if (animations.empty()) {
+    throw platform::Error("ERROR: In stopanimation, no animation named \"" + animationname +
+                          "\" is defined. Define one first using Gfx.defineanimation!");
+  }
+  auto it = animationindex.find(animationname);
+  animationnum = it == animationindex.end() ? 0 : it->second;
+  animations[size_t(animationnum)]->reset();
+}
+
+void drawtotile(int tilenumber) {
+  util::Tileset& tileset = currenttiles("drawtotile");
+  if (!tileinrange(tileset, tilenumber)) {
+    throw platform::Error(tilerangetext("drawtotile", tileset, tilenumber));
+  }
+  drawingtoscreen = false;
+  if (drawto) drawto->unlock();
+  drawto = tileset.tiles[size_t(tilenumber)];
+  drawto->lock();
+  Text::drawto = drawto;
+}
 
 }  // namespace lanthorn::Gfx

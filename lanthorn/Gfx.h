@@ -4,11 +4,17 @@
 // colours, named images with the image transform, tile sets and animations. All state is
 // module-level and lives for the whole process.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "lanthorn/util/AnimationContainer.h"
+#include "lanthorn/util/Tileset.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
+#include "platform/Geom.h"
 
 namespace lanthorn::Gfx {
 
@@ -115,8 +121,125 @@ double getlightness(int colour);
 // Named images and the image transform
 // ---------------------------------------------------------------------------------------------
 
+// The image registry: names map to indices into an array that only grows. Registering a name
+// again points it at the new entry and leaves the old picture in place.
+inline std::vector<platform::BitmapDataPtr> images;
+inline std::map<std::string, int> imageindex;
+// The picture the asset store returned last to loadimage or loadtiles.
+inline platform::BitmapDataPtr buffer;
+
+// Scratch objects of the image and tile drawing.
+inline platform::Rectangle trect;
+inline platform::Point tpoint;
+inline constexpr platform::Point tl{0, 0};
+inline platform::Matrix shapematrix;  // the identity between draws
+inline platform::ColorTransform alphact;
+inline double tempxalign = 0;
+inline double tempyalign = 0;
+// The three distances of the alignment rule (from CENTER, LEFT and RIGHT), kept after each call.
+inline double t1 = 0;
+inline double t2 = 0;
+inline double t3 = 0;
+
+// The image transform: in force for every image and tile drawn until changed or reset.
+inline bool transform = false;     // a rotation or scale is in force
+inline bool coltransform = false;  // an alpha or colour multiplier is in force
+inline double imagerotate = 0;     // degrees, clockwise on screen
+inline double imagerotatexpivot = 0;
+inline double imagerotateypivot = 0;
+inline double imagexscale = 1;
+inline double imageyscale = 1;
+inline double imagescalexpivot = 0;
+inline double imagescaleypivot = 0;
+inline double imagealphamult = 1;
+inline double imageredmult = 1;
+inline double imagegreenmult = 1;
+inline double imagebluemult = 1;
+
+// Registers the picture of the asset "data/graphics/" + imagename + ".png" (a copy of it).
+void loadimage(const std::string& imagename);
+// Registers a blank, fully transparent image of floor(width) x floor(height) pixels.
+void createimage(const std::string& imagename, double width, double height);
+// Replaces the image by a nearest-neighbour copy scaled by scale; the name keeps its index.
+void resizeimage(const std::string& imagename, double scale);
+int imagewidth(const std::string& imagename);
+int imageheight(const std::string& imagename);
+// Draws the image into the draw target at coordinates or alignment codes, through the image
+// transform.
+void drawimage(double x, double y, const std::string& imagename);
+// Copies the image-sized rectangle at (x, y) of the off-screen picture into the image.
+void grabimagefromscreen(const std::string& imagename, double x, double y);
+// Copies the rectangle (x, y, w, h) of imagetocopy into imagename; w = h = 0 copies a rectangle
+// the size of the destination.
+void grabimagefromimage(const std::string& imagename, const std::string& imagetocopy, double x,
+                        double y, double w = 0, double h = 0);
+
+void rotation(double angle, double xpivot = -15000, double ypivot = -15000);
+void scale(double xscale, double yscale, double xpivot = -15000, double ypivot = -15000);
+void imagealpha(double alpha);
+void imagecolor(int color = 0xFFFFFF);
+// Puts the whole transform back: identity values, pivots 0, both flags off.
+void reset();
+// Clears each flag whose values are back at identity; never sets one.
+void reset_ifclear();
+
+// The screen coordinate for the image at imagenum: a coordinate above -5000 is kept, anything
+// else is read as the nearest alignment code plus an offset.
+double imagealignx(double x);
+double imagealigny(double y);
+// The same reading for a coordinate inside the image at imagenum (pivots).
+double imagealignonimagex(double x);
+double imagealignonimagey(double y);
+
+// Makes the named image the draw target (image 0 when the name is not registered).
+void drawtoimage(const std::string& imagename);
+
 // ---------------------------------------------------------------------------------------------
 // Tile sets and animations
 // ---------------------------------------------------------------------------------------------
+
+// Tile sets, in registration order, and the current one (-1 for none).
+inline std::vector<std::shared_ptr<util::Tileset>> tiles;
+inline std::map<std::string, int> tilesetindex;
+inline int currenttileset = -1;
+inline std::optional<std::string> currenttilesetname;
+// Animations, in definition order.
+inline std::vector<std::shared_ptr<util::AnimationContainer>> animations;
+inline std::map<std::string, int> animationindex;
+inline int animationnum = 0;
+inline std::optional<std::string> oldtileset;  // saved by drawanimation
+inline int tempframe = 0;                      // the frame the last drawanimation drew
+
+// Cuts the asset "data/graphics/" + tilesetname + ".png" into width x height tiles, row by row;
+// the new tileset becomes current.
+void loadtiles(const std::string& tilesetname, int width, int height);
+// Makes a tileset of amount blank tiles of trunc(width) x trunc(height); it becomes current.
+void createtiles(const std::string& tilesetname, double width, double height, int amount);
+void changetileset(const std::string& tilesetname);
+int numberoftiles();
+int tilewidth();
+int tileheight();
+int currentframe();
+// Draws a tile of the current tileset at coordinates or exact alignment codes.
+void drawtile(double x, double y, int tilenumber);
+// Copies tile fromtile of fromtileset over tile totile of the current tileset (same sizes only).
+void copytile(int totile, const std::string& fromtileset, int fromtile);
+void grabtilefromscreen(int tilenumber, double x, double y);
+void grabtilefromimage(int tilenumber, const std::string& imagename, double x, double y);
+
+// Only the exact alignment codes count for tiles; any other value is a coordinate.
+double tilealignx(double x);
+double tilealigny(double y);
+double tilealignontilex(double x);
+double tilealignontiley(double y);
+
+void defineanimation(const std::string& animationname, const std::string& tileset, int startframe,
+                     int endframe, int delayperframe);
+// Advances the animation one update and draws its current frame with drawtile.
+void drawanimation(double x, double y, const std::string& animationname);
+void stopanimation(const std::string& animationname);
+
+// Makes a tile of the current tileset the draw target.
+void drawtotile(int tilenumber);
 
 }  // namespace lanthorn::Gfx

@@ -66,7 +66,9 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   }
 }
 
-uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFFu; }
+uint32_t BitmapData::getPixel(int x, int y) const {
+  return getPixel32(x, y) & 0xFFFFFFu;
+}
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -148,21 +150,25 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
   h = std::min<int64_t>(h, height_ - dy);
   if (w <= 0 || h <= 0) return;
   const bool blendIt = mergeAlpha && source.transparent_;
-  // Copy through a temporary row when source and destination are the same surface.
-  std::vector<uint32_t> row(static_cast<size_t>(w));
+  const bool sameSurface = &source == this;
+  // Within one surface a row may overlap itself: it goes through a temporary row then.
+  std::vector<uint32_t> row(sameSurface ? static_cast<size_t>(w) : 0);
   auto copyRow = [&](int64_t r) {
     const uint32_t* s = source.pixels_.data() + (sy + r) * source.width_ + sx;
-    std::copy(s, s + w, row.begin());
+    if (sameSurface) {
+      std::copy(s, s + w, row.begin());
+      s = row.data();
+    }
     uint32_t* d = pixels_.data() + (dy + r) * width_ + dx;
-    for (int64_t i = 0; i < w; ++i) {
-      if (blendIt) {
-        d[i] = blend(d[i], row[i], !transparent_);
-      } else {
-        d[i] = transparent_ ? row[i] : (row[i] | 0xFF000000u);
-      }
+    if (blendIt) {
+      for (int64_t i = 0; i < w; ++i) d[i] = blend(d[i], s[i], !transparent_);
+    } else if (transparent_) {
+      std::copy(s, s + w, d);
+    } else {
+      for (int64_t i = 0; i < w; ++i) d[i] = s[i] | 0xFF000000u;
     }
   };
-  const bool overlapping = &source == this && dy > sy;
+  const bool overlapping = sameSurface && dy > sy;
   if (overlapping) {
     for (int64_t r = h - 1; r >= 0; --r) copyRow(r);
   } else {
@@ -173,6 +179,12 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
                       const ColorTransform* colorTransform, bool smoothing) {
   if (source.disposed() || disposed()) return;
+  if (&source == this) {
+    // Drawing a surface into itself reads the picture as it was before the draw.
+    const BitmapData before(*this);
+    draw(before, matrix, colorTransform, smoothing);
+    return;
+  }
   const Matrix m = matrix ? *matrix : Matrix{};
   const double det = m.determinant();
   if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
@@ -189,21 +201,22 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
     miny = std::min(miny, p.y);
     maxy = std::max(maxy, p.y);
   }
-  const int x0 = int(std::max(0.0, std::floor(minx)));
-  const int y0 = int(std::max(0.0, std::floor(miny)));
-  const int x1 = int(std::min(double(width_), std::ceil(maxx)));
-  const int y1 = int(std::min(double(height_), std::ceil(maxy)));
-  if (x0 >= x1 || y0 >= y1) return;
+  // Clipped in reals first: a box far off the surface must not reach the integer conversion.
+  const double bx0 = std::max(0.0, std::floor(minx)), by0 = std::max(0.0, std::floor(miny));
+  const double bx1 = std::min(double(width_), std::ceil(maxx));
+  const double by1 = std::min(double(height_), std::ceil(maxy));
+  if (!(bx0 < bx1 && by0 < by1)) return;
+  const int x0 = int(bx0), y0 = int(by0), x1 = int(bx1), y1 = int(by1);
 
   const bool useCt = colorTransform && !colorTransform->isIdentity();
   const bool opaqueSource = !source.transparent_;
   const uint32_t* sp = source.pixels_.data();
   const int srcW = source.width_, srcH = source.height_;
 
+  // floor(u) lies in [0, srcW) exactly when u does, and for u >= 0 truncation is floor.
   auto sampleNearest = [&](double u, double v, uint32_t& out) -> bool {
-    const double fu = std::floor(u), fv = std::floor(v);
-    if (fu < 0 || fv < 0 || fu >= srcW || fv >= srcH) return false;
-    out = sp[size_t(fv) * size_t(srcW) + size_t(fu)];
+    if (!(u >= 0 && v >= 0 && u < srcW && v < srcH)) return false;
+    out = sp[size_t(int(v)) * size_t(srcW) + size_t(int(u))];
     return true;
   };
   auto sampleBilinear = [&](double u, double v, uint32_t& out) -> bool {
@@ -233,6 +246,19 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
     return true;
   };
 
+  // The colour transform works on each channel alone: one table of 256 results a channel.
+  uint32_t ctTable[4][256];
+  if (useCt) {
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t t = applyColorTransform((c << 24) | (c << 16) | (c << 8) | c, *colorTransform);
+      for (int k = 0; k < 4; ++k) ctTable[k][c] = t & (0xFFu << (8 * k));
+    }
+  }
+  auto transformColour = [&](uint32_t p) {
+    return ctTable[3][p >> 24] | ctTable[2][(p >> 16) & 0xFF] | ctTable[1][(p >> 8) & 0xFF] |
+           ctTable[0][p & 0xFF];
+  };
+
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
     const double cy = y + 0.5;
@@ -243,7 +269,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
       uint32_t s;
       if (!(smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s))) continue;
       if (opaqueSource) s |= 0xFF000000u;
-      if (useCt) s = applyColorTransform(s, *colorTransform);
+      if (useCt) s = transformColour(s);
       row[x] = blend(row[x], s, !transparent_);
     }
   }
