@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "lanthorn/Col.h"
@@ -12,6 +10,7 @@
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/S.h"
+#include "platform/Lib.h"
 
 using lanthorn::Col::BLACK;
 namespace Convert = lanthorn::Convert;
@@ -78,8 +77,7 @@ Game::Game() {
 }
 
 void Game::defaultexit(int status) {
-  std::fflush(nullptr);
-  std::_Exit(status);
+  platform::Lib::exit(status);
 }
 
 void Game::defaultplaysound(const std::string& name) {

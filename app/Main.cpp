@@ -2,12 +2,14 @@
 
 #include "lanthorn/Input.h"
 #include "lanthorn/Key.h"
-#include "platform/Lib.h"
 
 Main::Main() = default;
 
 void Main::update() {
-  if (lanthorn::Input::justpressed(lanthorn::Key::ESCAPE)) platform::Lib::exit(0);
+  game.update();
+  if (lanthorn::Input::justpressed(lanthorn::Key::ESCAPE) && !game.quitdisabled) {
+    Game::exitprocess(0);
+  }
 }
 
 const lanthorn::SceneClass& Main::sceneclass() {

@@ -3,20 +3,18 @@
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
+#include "tests/support/ImageScreen.h"
 
 void GameHarness::setscreen(int width, int height) {
-  namespace Gfx = lanthorn::Gfx;
-  Gfx::screenwidth = Gfx::swidth = width;
-  Gfx::screenheight = Gfx::sheight = height;
-  Gfx::screenwidthmid = width / 2;
-  Gfx::screenheightmid = height / 2;
+  testsupport::resetImageScreen(width, height);
+  lanthorn::Gfx::swidth = width;
+  lanthorn::Gfx::sheight = height;
 }
 
 void GameHarness::SetUp() {
   beeps.clear();
   exits.clear();
   setscreen(384, 216);
-  lanthorn::Gfx::init();
   lanthorn::Music::init();
   Game::objects = std::vector<Thing>{};
   Game::playsound = [this](const std::string& name) { beeps.push_back(name); };
