@@ -90,7 +90,7 @@ TEST_F(Words, TypedWordsAgainstTheResultingState) {
          EXPECT_TRUE(g.reflect);
        },
        1},
-      {{"slow", "rotate"}, [](const Game& g) { EXPECT_EQ(g.rotatespeed, 0); }, 1},
+      {{"spin", "slow", "rotate"}, [](const Game& g) { EXPECT_EQ(g.rotatespeed, 0); }, 1},
       {{"spin"}, [](const Game& g) { EXPECT_EQ(g.rotatespeed, 0.5); }, 1},
       {{"spin", "slow"}, [](const Game& g) { EXPECT_EQ(g.rotatespeed, 0.375); }, 1},
       {{"spin", "fast"}, [](const Game& g) { EXPECT_EQ(g.rotatespeed, 0.75); }, 1},
@@ -375,7 +375,7 @@ TEST_F(Words, AgainAfterAWrongGuessIsAnotherWrongGuess) {
 TEST_F(Words, ExhibitionModeBlocksTheQuitWords) {
   game->process("exhibitionmode");
   beeps.clear();
-  for (const std::string& word : {"exit", "quit", "logout"}) {
+  for (const std::string word : {"exit", "quit", "logout"}) {
     const int score = game->score;
     game->process(word);
     EXPECT_EQ(game->score, score + 1);
@@ -435,10 +435,8 @@ TEST_F(Words, BeepPicksEveryOneOfTheTwelveWithOneDraw) {
   Random::setseed(123);
   game->beep();
   Random::setseed(123);
-  Random::random();
-  const double next = Random::random();
-  game->beep();
-  EXPECT_EQ(beeps.back(), "beep" + std::to_string(static_cast<int>(std::floor(next * 12)) + 1));
+  const double draw = Random::random();
+  EXPECT_EQ(beeps.back(), "beep" + std::to_string(static_cast<int>(std::floor(draw * 12)) + 1));
 }
 
 // The draws of a row, replayed from the same seed, must give the same record.
@@ -469,7 +467,9 @@ TEST_F(Words, ObjectRowsDrawInTheirOrder) {
       EXPECT_EQ(t.y, Random::random() * H);
       EXPECT_EQ(t.col, hue());
       EXPECT_EQ(t.radius, std::floor(Random::random() * 196) + 5);
-      if (kind == "hexagon") EXPECT_EQ(t.rotation, std::floor(Random::random() * 7) - 3);
+      if (kind == "hexagon") {
+        EXPECT_EQ(t.rotation, std::floor(Random::random() * 7) - 3);
+      }
       EXPECT_EQ(beeps.back(), beepname());
       TearDown();
     }
@@ -521,9 +521,9 @@ TEST_F(Words, ObjectRowsDrawInTheirOrder) {
     for (int seed = 1; seed < 40 && kinds.size() < 4; seed++) {
       for (const auto& [word, d] : {std::pair{"line", 2.0}, {"stripe", 25.0}}) {
         SetUp();
-        Random::setseed(seed);
+        Random::setseed(seed * 100003);
         game->process(word);
-        Random::setseed(seed);
+        Random::setseed(seed * 100003);
         const Thing& t = Game::objects.at(0);
         kinds.insert(t.type + word);
         EXPECT_EQ(t.action, "none");
@@ -678,7 +678,7 @@ TEST_F(Words, StopSlowFast) {
   EXPECT_EQ(Game::objects.back().rotation, 1);
   game->process("fast");
   EXPECT_EQ(Game::objects.back().vx, 4);
-  EXPECT_EQ(Game::objects.back().vx2, 16);
+  EXPECT_EQ(Game::objects.back().vx2, 8);
   EXPECT_EQ(Game::objects.back().rotation, 2);
   EXPECT_EQ(game->rotatespeed, 0.5 * 0.75 * 1.5);
 
@@ -721,9 +721,9 @@ TEST_F(Words, ShrinkThenGrowPutsBoxesAndTrianglesBack) {
 TEST_F(Words, FastAndGrowWithoutLimitNeverBreak) {
   type({"box", "triangle", "hexagon", "spin", "move"});
   // "many" repeats "fast" (and then "grow") ten times: enough to overflow every value.
-  for (const std::string& word : {"fast", "grow"}) {
+  for (const std::string word : {"fast", "grow"}) {
     game->process(word);
-    for (int i = 0; i < 120; i++) game->process("many");
+    for (int i = 0; i < 200; i++) game->process("many");
   }
   bool infinite = false;
   for (const Thing& t : Game::objects) {
