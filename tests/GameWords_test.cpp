@@ -190,23 +190,46 @@ TEST_F(Words, RandomOnAnAlmostEmptyScreenMakesFiveShapes) {
   }
 }
 
-TEST_F(Words, RandomPicksAWordItMayHandOn) {
+TEST_F(Words, RandomHandsOnTheFirstDrawnWordOutsideTheExcludedOnes) {
   static const std::set<std::string> excluded = {"help", "art",  "game",    "less",  "no",
                                                  "more", "many", "restart", "reset", "bye"};
-  // Many seeds: the nested call gets a word of the list outside the excluded ones.
-  for (int seed = 1; seed <= 40; seed++) {
+  std::set<std::string> handed;
+  for (int seed = 1; seed <= 60; seed++) {
+    SCOPED_TRACE(seed);
     SetUp();
-    type({"circle", "circle", "circle"});
+    type({"circle", "box", "tri"});
+    const Game saved = *game;
+    const std::vector<Thing> savedobjects = Game::objects;
     Random::setseed(seed * 7919);
     game->process("random");
-    // The picked word is remembered by its own tail only if it is not a repeat word; the
-    // outside call then remembers "random".
+    const std::vector<Thing> result = Game::objects;
+
+    // Replay: the beep's draw, then words drawn until one may be handed on.
+    Random::setseed(seed * 7919);
+    Random::random();
+    std::string candidate = "help";
+    while (excluded.count(candidate) != 0) {
+      const double r = Random::random();
+      candidate = saved.wordlist[static_cast<int>(std::floor(r * saved.wordlist.size()))];
+    }
+    handed.insert(candidate);
+    Game replay = saved;
+    Game::objects = savedobjects;
+    replay.process(candidate, false);
+
+    EXPECT_EQ(game->score, replay.score + 1) << candidate;
+    EXPECT_EQ(game->bgcol, replay.bgcol) << candidate;
     EXPECT_EQ(game->lastcommand, "random");
-    EXPECT_FALSE(game->showhighscore);
-    EXPECT_FALSE(game->art);
-    EXPECT_FALSE(game->showhelp);
+    ASSERT_EQ(result.size(), Game::objects.size()) << candidate;
+    for (std::size_t i = 0; i < result.size(); i++) {
+      EXPECT_EQ(result[i].type, Game::objects[i].type);
+      EXPECT_EQ(result[i].x, Game::objects[i].x);
+      EXPECT_EQ(result[i].vx, Game::objects[i].vx);
+      EXPECT_EQ(result[i].col, Game::objects[i].col);
+    }
     TearDown();
   }
+  EXPECT_GT(handed.size(), 20u);
 }
 
 TEST_F(Words, RandomEndsWhenNoWordCanBeHandedOn) {
