@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/Lib.h"
 #include "platform/Trace.h"
+#include "lanthorn/Col.h"
 
 namespace lanthorn::Gfx {
 
@@ -136,19 +137,201 @@ int updatefps() {
 // Vector primitives and pixels
 // ---------------------------------------------------------------------------------------------
 
-// ---------------------------------------------------------------------------------------------
-// Colours
-// ---------------------------------------------------------------------------------------------
-
 namespace {
 
-// A real channel value truncated toward zero to 32 bits; NaN gives 0.
-int truncateChannel(double v) {
+// A real truncated toward zero to 32 bits; NaN gives 0.
+int truncate32(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int>(v);
 }
+
+// Places the scratch shape at (x, y), draws it into the target and leaves the matrix as the
+// identity again.
+void drawshape(double x, double y) {
+  shapematrix.identity();
+  shapematrix.translate(x, y);
+  if (drawto) drawto->draw(*tempshape, &shapematrix);
+  shapematrix.identity();
+}
+
+uint32_t graphicscolour(int col) {
+  return static_cast<uint32_t>(col);
+}
+
+// The path of a box from the origin, the pen starting there.
+void boxpath(platform::Graphics& g, double width, double height) {
+  g.lineTo(width, 0);
+  g.lineTo(width, height);
+  g.lineTo(0, height);
+  g.lineTo(0, 0);
+}
+
+// The six corners of a hexagon from its first, each lineTo ending on the next corner; the first
+// line ends on the starting corner and the seventh closes the shape.
+void hexagonpath(platform::Graphics& g, double radius, double angle, bool fill, int col,
+                 double alpha) {
+  temprotate = (3.141592653589793 + 3.141592653589793) / 6;
+  tx = std::cos(angle) * radius;
+  ty = std::sin(angle) * radius;
+  g.moveTo(tx, ty);
+  if (fill) g.beginFill(graphicscolour(col), alpha);
+  for (int i = 0; i < 7; ++i) {
+    tx = std::cos(i * temprotate + angle) * radius;
+    ty = std::sin(i * temprotate + angle) * radius;
+    g.lineTo(tx, ty);
+  }
+  if (fill) g.endFill();
+}
+
+void tripath(platform::Graphics& g, double x1, double y1, double x2, double y2, double x3,
+             double y3) {
+  g.lineTo(0, 0);
+  g.lineTo(x2 - x1, y2 - y1);
+  g.lineTo(x3 - x1, y3 - y1);
+  g.lineTo(0, 0);
+}
+
+}  // namespace
+
+void drawline(double x1, double y1, double x2, double y2, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.lineStyle(get_linethickness(), graphicscolour(col), alpha);
+  g.moveTo(x1, y1);
+  g.lineTo(x2, y2);
+  drawshape(0, 0);
+}
+
+void fillbox(double x, double y, double width, double height, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.beginFill(graphicscolour(col), alpha);
+  boxpath(g, width, height);
+  g.endFill();
+  drawshape(x, y);
+}
+
+void drawbox(double x, double y, double width, double height, int col, double alpha) {
+  if (skipdrawing()) return;
+  if (width < 0) {
+    width = -width;
+    x = x - width;
+  }
+  if (height < 0) {
+    height = -height;
+    y = y - height;
+  }
+  if (get_linethickness() < 2) {
+    fillbox(x, y, width, 1, col, alpha);
+    fillbox(x, y + height - 1, width - 1, 1, col, alpha);
+    fillbox(x, y + 1, 1, height - 1, col, alpha);
+    fillbox(x + width - 1, y + 1, 1, height - 1, col, alpha);
+    return;
+  }
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.lineStyle(get_linethickness(), graphicscolour(col), alpha);
+  boxpath(g, width, height);
+  drawshape(x, y);
+}
+
+void drawcircle(double x, double y, double radius, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.lineStyle(get_linethickness(), graphicscolour(col), alpha);
+  g.drawCircle(0, 0, radius);
+  drawshape(x, y);
+}
+
+void fillcircle(double x, double y, double radius, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.beginFill(graphicscolour(col), alpha);
+  g.drawCircle(0, 0, radius);
+  g.endFill();
+  drawshape(x, y);
+}
+
+void drawhexagon(double x, double y, double radius, double angle, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.lineStyle(get_linethickness(), graphicscolour(col), alpha);
+  hexagonpath(g, radius, angle, false, col, alpha);
+  drawshape(x, y);
+}
+
+void fillhexagon(double x, double y, double radius, double angle, int col, double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  hexagonpath(g, radius, angle, true, col, alpha);
+  drawshape(x, y);
+}
+
+void drawtri(double x1, double y1, double x2, double y2, double x3, double y3, int col,
+             double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.lineStyle(get_linethickness(), graphicscolour(col), alpha);
+  tripath(g, x1, y1, x2, y2, x3, y3);
+  drawshape(x1, y1);
+}
+
+void filltri(double x1, double y1, double x2, double y2, double x3, double y3, int col,
+             double alpha) {
+  if (skipdrawing()) return;
+  platform::Graphics& g = tempshape->graphics;
+  g.clear();
+  g.beginFill(graphicscolour(col), alpha);
+  tripath(g, x1, y1, x2, y2, x3, y3);
+  g.endFill();
+  drawshape(x1, y1);
+}
+
+void setpixel(double x, double y, int col, double alpha) {
+  if (skipdrawing()) return;
+  int a = truncate32(alpha * 256);
+  if (a > 255) a = 255;
+  // The colour is added, not masked: a colour wider than 24 bits carries into the alpha byte.
+  const uint32_t value = (static_cast<uint32_t>(a) << 24) + static_cast<uint32_t>(col);
+  if (drawto) drawto->setPixel32(truncate32(x), truncate32(y), value);
+}
+
+int getpixel(double x, double y) {
+  if (!drawto) return Col::TRANSPARENT;
+  const int ix = truncate32(x), iy = truncate32(y);
+  const uint32_t alpha = drawto->getPixel32(ix, iy) >> 24;
+  if (alpha == 0) return Col::TRANSPARENT;
+  return static_cast<int>(drawto->getPixel(ix, iy));
+}
+
+double get_linethickness() {
+  return _linethickness;
+}
+
+double set_linethickness(double thickness) {
+  _linethickness = thickness;
+  if (thickness < 1 || std::isnan(thickness)) {
+    _linethickness = 1;
+  } else if (thickness > 255) {
+    _linethickness = 255;
+  }
+  return _linethickness;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+// ---------------------------------------------------------------------------------------------
+
+namespace {
 
 // The three channels of a colour as reals from 0 to 1, with their largest and smallest.
 struct Channels {
@@ -209,7 +392,7 @@ int hsl(double hue, double saturation, double lightness) {
   const double red = hslChannel(hh + 0.3333333333333333, p, q);
   const double green = hslChannel(hh, p, q);
   const double blue = hslChannel(hh - 0.3333333333333333, p, q);
-  return rgb(truncateChannel(red * 255), truncateChannel(green * 255), truncateChannel(blue * 255));
+  return rgb(truncate32(red * 255), truncate32(green * 255), truncate32(blue * 255));
 }
 
 int gethue(int colour) {
@@ -225,7 +408,7 @@ int gethue(int colour) {
       h = ((c.r - c.g) / d + 4) / 6;
     }
   }
-  return truncateChannel(h * 360);
+  return truncate32(h * 360);
 }
 
 double getsaturation(int colour) {
@@ -375,9 +558,10 @@ void loadimage(const std::string& imagename) {
 void createimage(const std::string& imagename, double width, double height) {
   const double w = std::floor(width), h = std::floor(height);
   if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
-    throw platform::Error("ERROR: In createimage, cannot create image \"" + imagename +
-                          "\" with a size of " + imagenumtext(width) + " by " +
-                          imagenumtext(height) + ". Images must be at least 1 by 1.");
+    throw platform::Error(
+        "ERROR: In createimage, cannot create image \"" + imagename + "\" with a size of " +
+        imagenumtext(width) + " by " + imagenumtext(height) +
+        (w >= 1 && h >= 1 ? ". That is too large." : ". Images must be at least 1 by 1."));
   }
   registerimage(imagename, std::make_shared<platform::BitmapData>(int(w), int(h), true, 0));
 }
@@ -394,7 +578,8 @@ void resizeimage(const std::string& imagename, double scale) {
   if (!(w >= 1 && h >= 1 && w <= 2147483647.0 && h <= 2147483647.0)) {
     throw platform::Error("ERROR: In resizeimage, cannot resize image \"" + imagename + "\" by " +
                           imagenumtext(scale) + ": it would be " + imagenumtext(std::trunc(w)) +
-                          " by " + imagenumtext(std::trunc(h)) + " pixels.");
+                          " by " + imagenumtext(std::trunc(h)) + " pixels" +
+                          (w >= 1 && h >= 1 ? ", which is too large." : "."));
   }
   auto resized = std::make_shared<platform::BitmapData>(int(w), int(h), true, 0);
   old->lock();

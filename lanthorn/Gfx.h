@@ -15,6 +15,7 @@
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
+#include "platform/Shape.h"
 
 namespace lanthorn::Gfx {
 
@@ -97,6 +98,42 @@ int updatefps();
 // Vector primitives and pixels
 // ---------------------------------------------------------------------------------------------
 
+// Every shape is built as a path in the one scratch shape and drawn into drawto through the one
+// scratch matrix, which is the identity again between calls. Colours are 0xRRGGBB, alpha from 0
+// to 1; coordinates are real target pixels. Each operation but getpixel first makes the
+// drawing-skip test.
+inline std::shared_ptr<platform::Shape> tempshape = std::make_shared<platform::Shape>();
+inline platform::Matrix shapematrix;
+// The stroke width in pixels, kept within 1 to 255 (init sets 1); read and written through
+// get_linethickness and set_linethickness.
+inline double _linethickness = 0;
+// The angle between hexagon corners, and the corner last computed.
+inline double temprotate = 0;
+inline double tx = 0;
+inline double ty = 0;
+
+void drawline(double x1, double y1, double x2, double y2, int col, double alpha = 1.0);
+// Outlined box: below a line thickness of 2, four one-pixel filled boxes; from 2 up, a stroke.
+// A negative width or height extends the box left or up from (x, y).
+void drawbox(double x, double y, double width, double height, int col, double alpha = 1.0);
+void fillbox(double x, double y, double width, double height, int col, double alpha = 1.0);
+void drawcircle(double x, double y, double radius, int col, double alpha = 1.0);
+void fillcircle(double x, double y, double radius, int col, double alpha = 1.0);
+// Six corners around (x, y), the first at angle (radians) from the x axis.
+void drawhexagon(double x, double y, double radius, double angle, int col, double alpha = 1.0);
+void fillhexagon(double x, double y, double radius, double angle, int col, double alpha = 1.0);
+void drawtri(double x1, double y1, double x2, double y2, double x3, double y3, int col,
+             double alpha = 1.0);
+void filltri(double x1, double y1, double x2, double y2, double x3, double y3, int col,
+             double alpha = 1.0);
+// Writes (alpha * 256, at most 255) << 24 plus the colour, unblended, at the truncated position.
+void setpixel(double x, double y, int col, double alpha = 1.0);
+// The colour at the truncated position, or Col::TRANSPARENT where the alpha byte is 0.
+int getpixel(double x, double y);
+double get_linethickness();
+// Stores the thickness clamped to 1 to 255 (NaN stores 1) and returns what was stored.
+double set_linethickness(double thickness);
+
 // ---------------------------------------------------------------------------------------------
 // Colours
 // ---------------------------------------------------------------------------------------------
@@ -132,7 +169,6 @@ inline platform::BitmapDataPtr buffer;
 inline platform::Rectangle trect;
 inline platform::Point tpoint;
 inline constexpr platform::Point tl{0, 0};
-inline platform::Matrix shapematrix;  // the identity between draws
 inline platform::ColorTransform alphact;
 inline double tempxalign = 0;
 inline double tempyalign = 0;

@@ -69,7 +69,9 @@ void initializeFrom(const std::string& manifestPath, bool livereload) {
   }
 }
 
-void initialize(bool livereload) { initializeFrom("manifest", livereload); }
+void initialize(bool livereload) {
+  initializeFrom("manifest", livereload);
+}
 
 void poll(double nowMs) {
   Store& s = store();
@@ -81,7 +83,9 @@ void poll(double nowMs) {
   if (!ec && t > s.modified) readCatalogue(s);
 }
 
-bool exists(const std::string& id) { return store().entries.count(id) > 0; }
+bool exists(const std::string& id) {
+  return store().entries.count(id) > 0;
+}
 
 std::string getPath(const std::string& id) {
   auto it = store().entries.find(id);
@@ -107,12 +111,17 @@ BitmapDataPtr getBitmapData(const std::string& id) {
   Store& s = store();
   if (auto it = s.bitmaps.find(id); it != s.bitmaps.end()) return it->second;
   const std::string path = getPath(id);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    trace("There is no image asset with the id \"" + id + "\"");
+    return nullptr;
+  }
   BitmapDataPtr bmp = decodePngFile(path);
   s.bitmaps[id] = bmp;
   return bmp;
 }
 
-void clearCache() { store().bitmaps.clear(); }
+void clearCache() {
+  store().bitmaps.clear();
+}
 
 }  // namespace platform::Assets

@@ -32,8 +32,9 @@ std::string getType(const std::string& id);
 // The whole file as text; throws platform::Error when the id is not listed or unreadable.
 std::string getText(const std::string& id);
 
-// A decoded image, cached: the same surface for the same id every time. Null when the id is
-// not listed; throws platform::Error when the file is missing or not a valid PNG.
+// A decoded image, cached: the same surface for the same id every time. Null, with a trace
+// line, when the id is not listed; throws platform::Error when the file is missing or not a
+// valid PNG.
 BitmapDataPtr getBitmapData(const std::string& id);
 
 // Sound effects are decoded once; songs are streamed. Null when the id is not listed or the

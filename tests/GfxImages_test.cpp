@@ -148,6 +148,9 @@ TEST_F(GfxImages, CreateImageRefusesSizesBelowOnePixel) {
   for (const Case& c : cases) {
     EXPECT_EQ(raisedText([&] { Gfx::createimage("bad", c.w, c.h); }), c.text);
   }
+  EXPECT_EQ(raisedText([] { Gfx::createimage("bad", 3e9, 2); }),
+            "ERROR: In createimage, cannot create image \"bad\" with a size of 3000000000 by 2. "
+            "That is too large.");
   EXPECT_TRUE(Gfx::images.empty());
   EXPECT_TRUE(Gfx::imageindex.empty());
 }
@@ -198,6 +201,9 @@ TEST_F(GfxImages, ResizeRefusesNoImagesAndEmptyResults) {
   EXPECT_EQ(raisedText([] { Gfx::resizeimage("four", -1); }),
             "ERROR: In resizeimage, cannot resize image \"four\" by -1: it would be -4 by -4 "
             "pixels.");
+  EXPECT_EQ(raisedText([] { Gfx::resizeimage("four", 1e300); }),
+            "ERROR: In resizeimage, cannot resize image \"four\" by 1e+300: it would be 4e+300 by "
+            "4e+300 pixels, which is too large.");
   EXPECT_EQ(Gfx::images[0]->width(), 4);
 }
 
@@ -583,8 +589,10 @@ TEST_F(GfxLoadImage, AnOpaqueFileLoadsIntoATransparentImage) {
 }
 
 TEST_F(GfxLoadImage, AMissingAssetRaisesAndRegistersNothing) {
+  testsupport::TraceCapture traces;
   EXPECT_EQ(raisedText([] { Gfx::loadimage("absent"); }),
             "ERROR: In loadimage, cannot find data/graphics/absent.png.");
+  EXPECT_EQ(traces.messages().size(), 1u);  // the asset store's own line
   EXPECT_TRUE(Gfx::images.empty());
   EXPECT_TRUE(Gfx::imageindex.empty());
 }

@@ -73,6 +73,7 @@ TEST_F(GfxTiles, LoadTilesCutsRowByRow) {
 }
 
 TEST_F(GfxTiles, LoadTilesErrorsRegisterNothing) {
+  testsupport::TraceCapture traces;
   EXPECT_EQ(raisedText([] { Gfx::loadtiles("nosheet", 16, 16); }),
             "ERROR: In loadtiles, cannot find data/graphics/nosheet.png.");
   struct Size {

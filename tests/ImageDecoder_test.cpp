@@ -7,6 +7,7 @@
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/Trace.h"
+#include "tests/support/ImageScreen.h"
 #include "tests/support/PngFile.h"
 
 using platform::decodePngFile;
@@ -145,7 +146,13 @@ TEST(Assets, GetBitmapDataIsCachedAndNullForUnknownIds) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, platform::Assets::getBitmapData("data/graphics/dot.png"));
   EXPECT_EQ(first->getPixel32(0, 0), 0x00FF0000u);
-  EXPECT_EQ(platform::Assets::getBitmapData("data/graphics/none.png"), nullptr);
+  {
+    testsupport::TraceCapture traces;
+    EXPECT_EQ(platform::Assets::getBitmapData("data/graphics/none.png"), nullptr);
+    EXPECT_EQ(
+        traces.messages(),
+        std::vector<std::string>{"There is no image asset with the id \"data/graphics/none.png\""});
+  }
   EXPECT_THROW(platform::Assets::getBitmapData("data/graphics/gone.png"), platform::Error);
   platform::setTraceSink([](const std::string&) {});
   platform::Assets::initializeFrom("");  // leave the store empty for the tests after this one

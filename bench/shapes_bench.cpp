@@ -1,0 +1,64 @@
+// The cost of filled shapes beside plain rectangle fills of the same surface.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "lanthorn/Gfx.h"
+#include "platform/BitmapData.h"
+
+namespace Gfx = lanthorn::Gfx;
+
+namespace {
+
+constexpr int kWidth = 768;
+constexpr int kHeight = 432;
+constexpr int kCircles = 1000;
+
+// 1000 circles of radius 20 at alpha 0.7, spread over a transparent 768x432 surface. With
+// state.range(0) = 0 they all lie alike on the pixel grid (as the dots of a pattern do) and share
+// one coverage mask; with 1 each lies differently and is rasterised afresh.
+void BM_FillCircles(benchmark::State& state) {
+  const bool scattered = state.range(0) != 0;
+  Gfx::clearscreeneachframe = true;
+  Gfx::drawto = std::make_shared<platform::BitmapData>(kWidth, kHeight, true, 0);
+  for (auto _ : state) {
+    for (int i = 0; i < kCircles; ++i) {
+      const double fraction = scattered ? i / double(kCircles) : 0.25;
+      const double x = (i * 37) % kWidth + fraction;
+      const double y = (i * 53) % kHeight + 0.5;
+      Gfx::fillcircle(x, y, 20, 0x44891A, 0.7);
+    }
+    benchmark::DoNotOptimize(Gfx::drawto->pixels());
+  }
+  state.SetItemsProcessed(state.iterations() * kCircles);
+  Gfx::drawto = nullptr;
+}
+BENCHMARK(BM_FillCircles)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One fillRect over the whole surface.
+void BM_FillRectWholeSurface(benchmark::State& state) {
+  platform::BitmapData surface(kWidth, kHeight, true, 0);
+  for (auto _ : state) {
+    surface.fillRect(surface.rect(), 0xB344891A);
+    benchmark::DoNotOptimize(surface.pixels());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FillRectWholeSurface)->Unit(benchmark::kMillisecond);
+
+// 1000 fillRects of the circles' 40x40 bounding squares.
+void BM_FillRectCircleSquares(benchmark::State& state) {
+  platform::BitmapData surface(kWidth, kHeight, true, 0);
+  for (auto _ : state) {
+    for (int i = 0; i < kCircles; ++i) {
+      const double x = (i * 37) % kWidth - 20;
+      const double y = (i * 53) % kHeight - 20;
+      surface.fillRect({x, y, 40, 40}, 0xB344891A);
+    }
+    benchmark::DoNotOptimize(surface.pixels());
+  }
+  state.SetItemsProcessed(state.iterations() * kCircles);
+}
+BENCHMARK(BM_FillRectCircleSquares)->Unit(benchmark::kMillisecond);
+
+}  // namespace
