@@ -1,0 +1,199 @@
+// The real mixer on SDL's disk audio driver, which writes the mixed output to a file: what the
+// library plays must be in it.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lanthorn/Music.h"
+#include "platform/Assets.h"
+#include "platform/Sound.h"
+
+namespace Music = lanthorn::Music;
+namespace SoundSystem = platform::SoundSystem;
+
+namespace {
+
+constexpr double kRate = 44100;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void resetMusic() {
+  Music::songindex.clear();
+  Music::musicchan.clear();
+  Music::songvolumelevels.clear();
+  Music::effectindex.clear();
+  Music::efchan.clear();
+  Music::volumelevels.clear();
+  Music::musicchannel = nullptr;
+  Music::efchannel.clear();
+  Music::temptransform.reset();
+  Music::init();
+}
+
+// The power of one frequency in the samples (Goertzel's filter).
+double power(const std::vector<double>& x, double freq) {
+  const double k = 2 * std::cos(2 * std::numbers::pi * freq / kRate);
+  double s1 = 0, s2 = 0;
+  for (double v : x) {
+    const double s = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// Plays through the library's sound module with the mixer writing to a file; `delayMs` is the
+// disk driver's pause per buffer ("" for real time, "0" for as fast as it can).
+class DiskAudio : public ::testing::Test {
+ protected:
+  void open(const std::string& delayMs) {
+    if (!delayMs.empty()) delay.emplace("SDL_DISKAUDIODELAY", delayMs);
+    mixer = SoundSystem::makeMixer();
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    ASSERT_EQ(frequency, kRate);
+    ASSERT_EQ(format, AUDIO_S16LSB);
+    ASSERT_EQ(channels, 2);
+    SoundSystem::setBackend(mixer.get());
+    platform::Assets::initializeFrom(QUORLEN_BINARY_DIR "/manifest");
+    resetMusic();
+  }
+
+  // Closes the device and reads what it wrote, as mono samples from -1 to 1.
+  std::vector<double> close() {
+    resetMusic();
+    SoundSystem::setBackend(nullptr);
+    mixer.reset();
+    std::ifstream in(file, std::ios::binary);
+    std::vector<double> mono;
+    std::int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+      mono.push_back((frame[0] + frame[1]) / 65536.0);
+    }
+    return mono;
+  }
+
+  void TearDown() override {
+    if (mixer) close();
+    std::filesystem::remove(file);
+  }
+
+  template <typename F>
+  bool pollUntil(F done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      SoundSystem::dispatchCompletions();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("quorlen-disk-audio-" + std::to_string(getpid()) + ".raw"))
+                               .string();
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv output{"SDL_DISKAUDIOFILE", file};
+  std::optional<ScopedEnv> delay;
+  std::unique_ptr<platform::SoundBackend> mixer;
+};
+
+TEST_F(DiskAudio, OneBeepPutsItsPitchIntoTheMix) {
+  open("");
+  for (int i = 1; i <= 12; i++) Music::loadsound("beep" + std::to_string(i));
+  Music::playsound("beep3");  // E5
+  auto channel = Music::efchannel.at(0);
+  ASSERT_TRUE(pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::vector<double> out = close();
+
+  // The stretch that sounds.
+  std::size_t first = out.size(), last = 0;
+  for (std::size_t i = 0; i < out.size(); i++) {
+    if (std::abs(out[i]) > 0.01) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  ASSERT_LT(first, last);
+  const double seconds = (last - first) / kRate;
+  EXPECT_NEAR(seconds, 0.22, 0.03);
+  const std::vector<double> beep(out.begin() + first, out.begin() + last + 1);
+
+  // Its pitch: the strongest frequency between 200 Hz and 3 kHz.
+  double peak = 0, peakPower = 0;
+  for (double f = 200; f <= 3000; f += 1) {
+    const double p = power(beep, f);
+    if (p > peakPower) {
+      peakPower = p;
+      peak = f;
+    }
+  }
+  EXPECT_NEAR(peak, 659.26, 4);
+  // The neighbouring notes of the scale are far weaker.
+  for (double other : {587.33, 783.99, 523.25, 880.0}) {
+    EXPECT_LT(power(beep, other) * 20, power(beep, 659.26)) << other << " Hz";
+  }
+}
+
+TEST_F(DiskAudio, TheSongLoops) {
+  open("0");  // the song's 30.72 s go by as fast as the mixer can write them
+  Music::loadsong("grabthem");
+  Music::play("grabthem");
+  // The channels the song played on, kept so that each is told apart from the next.
+  std::vector<std::shared_ptr<platform::SoundChannel>> channels{Music::musicchannel};
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        if (Music::musicchannel != channels.back()) channels.push_back(Music::musicchannel);
+        return channels.size() >= 3;  // started, and looped twice
+      },
+      std::chrono::seconds(60)));
+  EXPECT_EQ(Music::currentsong, "grabthem");
+  const std::vector<double> out = close();
+
+  // The song has no silence in it: twice its length must sound, in 0.1 s windows.
+  const std::size_t window = 4410;
+  double sounding = 0;
+  for (std::size_t at = 0; at + window <= out.size(); at += window) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + window; i++) sum += out[i] * out[i];
+    if (std::sqrt(sum / window) > 0.01) sounding += 0.1;
+  }
+  EXPECT_GT(sounding, 2 * 30.72 - 0.5);
+  EXPECT_LT(sounding, 3 * 30.72);
+}
+
+}  // namespace

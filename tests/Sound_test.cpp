@@ -1,0 +1,287 @@
+#include "platform/Sound.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Trace.h"
+#include "tests/support/RecordingMixer.h"
+
+using platform::Sound;
+using platform::SoundChannel;
+using platform::SoundTransform;
+using testsupport::RecordingMixer;
+namespace SoundSystem = platform::SoundSystem;
+
+namespace {
+
+const std::string kData = QUORLEN_BINARY_DIR "/";
+
+// Counts the "soundComplete" events of a channel.
+int countCompletions(SoundChannel& channel, int* counter) {
+  return channel.addEventListener("soundComplete", [counter](platform::Event&) { ++*counter; });
+}
+
+// ---- The channel rules, against the recording stand-in ----------------------------------------
+
+class SoundChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::Assets::initializeFrom(kData + "manifest"); }
+  std::shared_ptr<Sound> load(const std::string& file, bool stream = false) {
+    return std::make_shared<Sound>(mixer.load(file, stream));
+  }
+  RecordingMixer mixer;
+};
+
+TEST_F(SoundChannelTest, CompletesOnceWhenTheSoundHasPlayedToItsEnd) {
+  auto sound = load("a.ogg");
+  SoundTransform t(0.5, -0.25);
+  auto channel = sound->play(250, 0, &t);
+  EXPECT_EQ(mixer.last().startMs, 250);
+  EXPECT_EQ(mixer.last().times, 1);
+  EXPECT_DOUBLE_EQ(mixer.last().volume(), 0.5);
+  EXPECT_DOUBLE_EQ(mixer.last().transforms.back().pan, -0.25);
+  int completions = 0;
+  countCompletions(*channel, &completions);
+  EXPECT_TRUE(channel->playing());
+
+  SoundSystem::dispatchCompletions();
+  EXPECT_EQ(completions, 0);
+  mixer.finish(1);
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(channel->playing());
+  mixer.finish(1);  // reported again: the channel is over
+  EXPECT_EQ(completions, 1);
+  channel->setSoundTransform(SoundTransform(0.1));  // an ended channel asks nothing of the mixer
+  EXPECT_EQ(mixer.last().transforms.size(), 1u);
+}
+
+TEST_F(SoundChannelTest, AStoppedChannelNeverCompletes) {
+  auto sound = load("a.ogg");
+  auto channel = sound->play();
+  int completions = 0;
+  countCompletions(*channel, &completions);
+  mixer.queueFinished(1);  // the end was on its way when the channel was stopped
+  channel->stop();
+  EXPECT_TRUE(mixer.last().stopped);
+  EXPECT_FALSE(channel->playing());
+  SoundSystem::dispatchCompletions();
+  mixer.finish(1);
+  EXPECT_EQ(completions, 0);
+  channel->stop();  // a second stop is harmless
+}
+
+TEST_F(SoundChannelTest, APlayingChannelLivesOnWithoutOwners) {
+  auto sound = load("a.ogg");
+  int completions = 0;
+  std::weak_ptr<SoundChannel> weak;
+  {
+    auto channel = sound->play();
+    countCompletions(*channel, &completions);
+    weak = channel;
+  }
+  ASSERT_FALSE(weak.expired());
+  mixer.finish(1);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(SoundChannelTest, OneSongStreamsAtATime) {
+  auto song = load("song.ogg", true);
+  auto other = load("other.ogg", true);
+  auto effect = load("beep.ogg");
+  auto first = song->play();
+  auto beep = effect->play();
+  auto second = other->play();
+  EXPECT_TRUE(mixer.voice(1).stopped);
+  EXPECT_FALSE(first->playing());
+  EXPECT_FALSE(mixer.voice(2).stopped);  // effects play on
+  EXPECT_TRUE(second->playing());
+}
+
+TEST_F(SoundChannelTest, PlayArgumentsAreMadeSafe) {
+  auto sound = load("a.ogg");
+  sound->play(-40, 0);
+  EXPECT_EQ(mixer.last().startMs, 0);
+  EXPECT_EQ(mixer.last().times, 1);
+  sound->play(std::nan(""), 3);
+  EXPECT_EQ(mixer.last().startMs, 0);
+  EXPECT_EQ(mixer.last().times, 3);
+  EXPECT_DOUBLE_EQ(mixer.last().volume(), 1);
+  EXPECT_DOUBLE_EQ(sound->length(), 3000);
+}
+
+TEST_F(SoundChannelTest, ChannelsOfAReplacedMixerGoQuiet) {
+  auto sound = load("a.ogg");
+  int completions = 0;
+  auto channel = sound->play();
+  countCompletions(*channel, &completions);
+  {
+    RecordingMixer other;
+    EXPECT_FALSE(channel->playing());
+    other.queueFinished(1);
+    SoundSystem::dispatchCompletions();
+  }
+  platform::SoundSystem::setBackend(&mixer);
+  mixer.finish(1);
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(SoundChannelTest, AssetsGiveCachedSoundsAndSongsFromTheCatalogue) {
+  auto beep = platform::Assets::getSound("data/sounds/beep3.ogg");
+  ASSERT_TRUE(beep);
+  EXPECT_FALSE(beep->buffer()->streamed());
+  EXPECT_EQ(platform::Assets::getSound("data/sounds/beep3.ogg"), beep);
+  auto song = platform::Assets::getMusic("data/music/grabthem.ogg");
+  ASSERT_TRUE(song);
+  EXPECT_TRUE(song->buffer()->streamed());
+  EXPECT_EQ(mixer.loads.size(), 2u);
+
+  std::vector<std::string> lines;
+  platform::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_FALSE(platform::Assets::getSound("data/sounds/none.ogg"));
+  EXPECT_FALSE(platform::Assets::getMusic("manifest"));
+  mixer.unreadable.push_back("beep4.ogg");
+  EXPECT_FALSE(platform::Assets::getSound("data/sounds/beep4.ogg"));
+  platform::setTraceSink({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("There is no sound asset with the id \"data/sounds/none.ogg\""),
+            std::string::npos);
+}
+
+// ---- The SDL_mixer backend, on SDL's dummy audio driver -----------------------------------
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Dispatches completions until done() or the time runs out.
+template <typename F>
+bool pollUntil(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    SoundSystem::dispatchCompletions();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mixer = SoundSystem::makeMixer();
+    SoundSystem::setBackend(mixer.get());
+  }
+  void TearDown() override {
+    SoundSystem::setBackend(nullptr);
+    mixer.reset();
+  }
+  std::shared_ptr<Sound> load(const std::string& path, bool stream = false) {
+    auto buffer = mixer->load(kData + path, stream);
+    return buffer ? std::make_shared<Sound>(buffer) : nullptr;
+  }
+
+  ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+  std::unique_ptr<platform::SoundBackend> mixer;
+};
+
+TEST_F(MixerTest, LengthsAreTheDecodedAndStreamedDurations) {
+  auto beep = load("data/sounds/beep1.ogg");
+  ASSERT_TRUE(beep);
+  EXPECT_NEAR(beep->length(), 220, 1);
+  auto song = load("data/music/grabthem.ogg", true);
+  ASSERT_TRUE(song);
+  EXPECT_NEAR(song->length(), 30720, 1);
+  EXPECT_FALSE(load("data/sounds/none.ogg"));
+}
+
+TEST_F(MixerTest, AnEffectCompletesAtItsEndAndAStoppedOneNever) {
+  auto beep = load("data/sounds/beep2.ogg");
+  ASSERT_TRUE(beep);
+  int done = 0, stoppedDone = 0;
+  auto channel = beep->play(100);
+  countCompletions(*channel, &done);
+  auto stopped = beep->play();
+  countCompletions(*stopped, &stoppedDone);
+  stopped->stop();
+  EXPECT_TRUE(pollUntil([&] { return done == 1; }, std::chrono::seconds(3)));
+  pollUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(stoppedDone, 0);
+}
+
+TEST_F(MixerTest, AStartPastTheEndCompletesAtOnce) {
+  auto beep = load("data/sounds/beep2.ogg");
+  int done = 0;
+  auto channel = beep->play(5000);
+  countCompletions(*channel, &done);
+  SoundSystem::dispatchCompletions();
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(MixerTest, ManyEffectsAtOnceAllPlay) {
+  auto beep = load("data/sounds/beep1.ogg");
+  std::vector<std::shared_ptr<SoundChannel>> channels;
+  for (int i = 0; i < 80; i++) channels.push_back(beep->play());
+  for (auto& c : channels) EXPECT_TRUE(c->playing());
+  for (auto& c : channels) c->stop();
+}
+
+TEST_F(MixerTest, AStoppedSongDoesNotComplete) {
+  auto song = load("data/music/grabthem.ogg", true);
+  int done = 0;
+  auto channel = song->play(30600);  // 120 ms before the end
+  countCompletions(*channel, &done);
+  auto replaced = song->play(30650);  // the first stops, the second plays to its end
+  int replacedDone = 0;
+  countCompletions(*replaced, &replacedDone);
+  EXPECT_TRUE(pollUntil([&] { return replacedDone == 1; }, std::chrono::seconds(3)));
+  EXPECT_EQ(done, 0);
+}
+
+TEST(MixerWithoutDevice, RunsOnSilentlyWithOneTraceLine) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  std::vector<std::string> lines;
+  platform::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+  auto mixer = SoundSystem::makeMixer();
+  SoundSystem::setBackend(mixer.get());
+  auto buffer = mixer->load(kData + "data/sounds/beep1.ogg", false);
+  ASSERT_TRUE(buffer);
+  Sound beep(buffer);
+  EXPECT_EQ(beep.length(), 0);
+  auto channel = beep.play();
+  EXPECT_FALSE(channel->playing());
+  channel->setSoundTransform(SoundTransform(0.5));
+  channel->stop();
+  SoundSystem::dispatchCompletions();
+  SoundSystem::setBackend(nullptr);
+  mixer.reset();
+  platform::setTraceSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Sound is off: no audio device"), std::string::npos);
+}
+
+}  // namespace
