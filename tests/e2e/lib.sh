@@ -112,8 +112,18 @@ e2e_focus() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
 }
 
-# e2e_key KEY...: key presses (xdotool names: Escape, Return, alt+Return, BackSpace ...).
-e2e_key() { xdotool key --delay 60 "$@"; }
+# e2e_key KEY...: key presses (xdotool names: Escape, Return, alt+Return, BackSpace ...), each
+# held down for 150 ms: the library sees a key as just pressed only when a step falls between
+# its key-down and key-up (a key pressed and released between two steps is only just released).
+e2e_key() {
+  local k
+  for k in "$@"; do
+    xdotool keydown "$k"
+    sleep 0.15
+    xdotool keyup "$k"
+    sleep 0.05
+  done
+}
 
 # e2e_type TEXT: types the text one key at a time.
 e2e_type() { xdotool type --delay 60 -- "$1"; }

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The input line of the real binary: it shows centred with its blinking cursor, and typed text
+# appears on it, pixel for pixel as the library draws it (render_input_line renders the same
+# line with the library, so no stored picture is compared). Without the font "default" the
+# program ends with status 1 and the error text on standard error, and no box.
+source "$(dirname "$0")/lib.sh"
+bin=$(realpath "$1")
+builddir=$(dirname "$bin")
+render="$builddir/tests/render_input_line"
+[ -x "$render" ] || e2e_fail "no $render"
+
+# A 768x432 screen shows the 384x216 logical screen at exactly twice its size.
+e2e_start_display 768x432
+
+# render NAME TEXT [cursor]: renders the line with the library into $E2E_SHOTS/NAME.png and
+# prints the box "x y w h" (logical pixels) of what it drew.
+render() {
+  "$render" "$builddir" 384 "$2" "$E2E_SHOTS/$1.png" ${3:-}
+}
+
+# matches SHOT EXPECTED BOX: whether the screenshot, brought back to logical pixels, equals the
+# library's drawing inside the box (one pixel of margin all round).
+matches() {
+  local x y w h
+  read -r x y w h <<<"$3"
+  local geo="$((w + 2))x$((h + 2))+$((x - 1))+$((y - 1))"
+  convert "$1" -sample 384x216 -crop "$geo" +repage -colorspace sRGB -type TrueColor \
+    "$1.crop.png"
+  convert "$2" -crop "$geo" +repage -colorspace sRGB -type TrueColor "$1.expected.png"
+  local diff
+  diff=$(compare -metric AE "$1.crop.png" "$1.expected.png" null: 2>&1 || true)
+  [ "$diff" = 0 ]
+}
+
+# wait_match NAME SECONDS BOX EXPECTED...: screenshots until one matches one of the expected
+# pictures (the cursor blinks about every 0.8 s).
+wait_match() {
+  local name=$1 seconds=$2 box=$3 i e
+  shift 3
+  for i in $(seq $((seconds * 10))); do
+    e2e_screenshot "$E2E_SHOTS/$name-$i.png"
+    for e in "$@"; do
+      if matches "$E2E_SHOTS/$name-$i.png" "$e" "$box"; then return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# tap KEY: the key held for a few steps, so that a step sees it go down before it comes up.
+tap() {
+  xdotool keydown "$1"
+  sleep 0.2
+  xdotool keyup "$1"
+}
+
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+
+# The empty line: only the cursor, at the centre of the screen.
+cursorbox=$(render cursor "" cursor)
+read -r cx cy cw ch <<<"$cursorbox"
+[ "$cw" -gt 0 ] && [ $((cx + cw / 2)) -ge 190 ] && [ $((cx + cw / 2)) -le 210 ] &&
+  [ $((cy + ch / 2)) -ge 100 ] && [ $((cy + ch / 2)) -le 116 ] ||
+  e2e_fail "the library's cursor is not near the centre: $cursorbox"
+wait_match cursor 5 "$cursorbox" "$E2E_SHOTS/cursor.png" ||
+  e2e_fail "the blinking cursor did not show at the centre"
+
+# Typed text shows on the line (the cursor, further right, is outside the compared box).
+e2e_type "hello"
+hellobox=$(render hello "hello")
+[ "$(echo "$hellobox" | cut -d' ' -f3)" -gt 30 ] || e2e_fail "the library drew no text: $hellobox"
+wait_match hello 5 "$hellobox" "$E2E_SHOTS/hello.png" ||
+  e2e_fail "\"hello\" did not show as the library draws it"
+
+# Enter hands the word over and empties the line: where "hello" was, the empty line (with or
+# without its cursor).
+tap Return
+render empty "" >/dev/null
+wait_match empty 3 "$hellobox" "$E2E_SHOTS/empty.png" "$E2E_SHOTS/cursor.png" ||
+  e2e_fail "the line was not emptied by Enter"
+
+tap Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" = 0 ] || e2e_fail "Escape: status $E2E_STATUS"
+
+# Without the font "default": a copy of the build's folder with the font's files and their
+# catalogue lines removed.
+copy=$E2E_TMP/nofont
+mkdir -p "$copy"
+cp "$bin" "$copy/"
+cp -r "$builddir/data" "$copy/data"
+rm -rf "$copy/data/fonts/default"
+grep -v '^data/fonts/default/' "$builddir/manifest" >"$copy/manifest"
+e2e_start_app "$copy/$(basename "$bin")"
+e2e_wait_exit 20
+[ "$E2E_STATUS" = 1 ] || e2e_fail "without the font: status $E2E_STATUS, expected 1"
+grep -qF 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.' "$E2E_STDERR" ||
+  e2e_fail "without the font: the error text is not on standard error"
+# No window was left standing (an error box would be one).
+! xdotool search --name "Error" >/dev/null 2>&1 || e2e_fail "an error box showed"
+
+echo "text test passed"
