@@ -105,12 +105,12 @@ class Game {
  private:
   // The word interpreter's rows that change objects or hand words on.
   void backgroundrow(int colour);
+  // Applies map to every object's col and then col2, in list order.
   void colourmap(const std::function<int(int)>& map);
+  void resetrow();
   void randomrow();
   void stuffrow();
-  void manyrow();
   void halverow();
-  void wrongguessrow();
   void circlerow(const std::string& kind);
   void boxrow();
   void trianglerow();
@@ -127,7 +127,9 @@ class Game {
   void slowrow();
   void fastrow();
   void scalerow(double k);
-  // A colour of random hue, saturation and lightness 0.5 (one draw).
+  // Index of the last object of that kind, or -1.
+  int lastoftype(const std::string& kind) const;
+  // A colour of random hue (one draw), saturation and lightness 0.5.
   int huecolour();
   // The tail every call runs: the help line count-down and the repeat memory.
   void tail(const std::string& command);
