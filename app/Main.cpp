@@ -1,1 +1,21 @@
-// PLACEHOLDER: the foundation issue writes the real Main.
+#include "app/Main.h"
+
+#include "lanthorn/Input.h"
+#include "lanthorn/Key.h"
+#include "platform/Lib.h"
+
+Main::Main() = default;
+
+void Main::update() {
+  if (lanthorn::Input::justpressed(lanthorn::Key::ESCAPE)) platform::Lib::exit(0);
+}
+
+const lanthorn::SceneClass& Main::sceneclass() {
+  static const lanthorn::SceneClass cls =
+      lanthorn::SceneClass::of<Main>("Main").method("update", &Main::update);
+  return cls;
+}
+
+void Main::registerclass() {
+  lanthorn::Scene::registerclass(sceneclass());
+}

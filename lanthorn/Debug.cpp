@@ -1,8 +1,43 @@
 #include "lanthorn/Debug.h"
 
-// PLACEHOLDER until the debug log lands.
+#include "lanthorn/Gfx.h"
+#include "lanthorn/Text.h"
+
 namespace lanthorn::Debug {
 
-void showlog() {}
+void logline(const std::string& line) {
+  debuglog.push_back(line);
+  showtest = true;
+  if (int(debuglog.size()) > MAXLINES) debuglog.erase(debuglog.begin());
+}
+
+void testline(const std::string& line) {
+  if (debuglog.empty()) {
+    debuglog.push_back(line);
+  } else {
+    debuglog[0] = line;
+  }
+  showtest = true;
+}
+
+void clearlog() {
+  debuglog = {};
+}
+
+void showlog() {
+  if (!showtest) return;
+  const int n = int(debuglog.size());
+  for (int i = 0; i < n; ++i) {
+    // The newest line at y = 2, each older one a line height and 2 pixels lower; the line
+    // height is asked for again for every copy.
+    auto liney = [&] { return Convert::toint((Text::height() + 2) * (n - 1 - i) + 2); };
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        Text::display(2 + dx, liney() + dy, debuglog[size_t(i)], Gfx::rgb(0, 0, 0));
+      }
+    }
+    Text::display(2, liney(), debuglog[size_t(i)], Gfx::rgb(255, 255, 255));
+  }
+}
 
 }  // namespace lanthorn::Debug

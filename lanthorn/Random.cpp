@@ -1,8 +1,107 @@
 #include "lanthorn/Random.h"
 
-// PLACEHOLDER until the random-number module lands.
+#include <cmath>
+#include <cstdint>
+
 namespace lanthorn::Random {
 
-void setseed(double) {}
+namespace {
+
+constexpr int MODULUS = 2147483647;
+
+// Advances the state once and returns the draw. The product wraps to 32 bits (done unsigned,
+// where the wrap is defined) before the truncating remainder.
+double step() {
+  const int before = seed;
+  const auto product = static_cast<int32_t>(static_cast<uint32_t>(seed) * 16807u);
+  seed = product % MODULUS;
+  if (seed == 0 && before != 0) seed = RESTARTSEED;
+  return std::abs(static_cast<double>(seed)) / 2147483647.0;
+}
+
+// floor(d * count) for a count of candidates, as an index.
+size_t index(double d, int count) {
+  return static_cast<size_t>(d * count);
+}
+
+template <typename T, typename IsPresent>
+const T& pickfrom(const T* const (&candidates)[12], IsPresent isPresent) {
+  int count = 2;
+  for (int position = 3; position <= 12; ++position) {
+    if (isPresent(*candidates[position - 1])) count = position;
+  }
+  temp = count;
+  return *candidates[index(step(), count)];
+}
+
+}  // namespace
+
+void setseed(int s) {
+  seed = std::abs(s % MODULUS);
+}
+
+void startupseed(int drawn) {
+  setseed(drawn == 0 ? STARTSEEDLIMIT : drawn);
+}
+
+double random() {
+  return step();
+}
+
+int int_(int from, int to) {
+  const double d = step();
+  // to - from + 1 in 32-bit arithmetic, as the library's integers are.
+  const auto span =
+      static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from) + 1u);
+  // |d * span| < 2^31, so the floor always fits.
+  const auto offset = static_cast<int32_t>(std::floor(d * span));
+  return static_cast<int32_t>(static_cast<uint32_t>(from) + static_cast<uint32_t>(offset));
+}
+
+double float_(double from, double to) {
+  return from + step() * (to - from);
+}
+
+bool bool_() {
+  return step() < 0.5;
+}
+bool occasional() {
+  return step() < 0.2;
+}
+bool rare() {
+  return step() < 0.05;
+}
+
+bool chance(int n) {
+  return std::floor(step() * 101) <= n;
+}
+
+int pickint(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l) {
+  const int* const all[12] = {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j, &k, &l};
+  return pickfrom(all, [](int v) { return v != -10000; });
+}
+
+double pickfloat(double a, double b, double c, double d, double e, double f, double g, double h,
+                 double i, double j, double k, double l) {
+  const double* const all[12] = {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j, &k, &l};
+  return pickfrom(all, [](double v) { return v != -10000; });
+}
+
+std::string pickstring(const std::string& a, const std::string& b, const std::string& c,
+                       const std::string& d, const std::string& e, const std::string& f,
+                       const std::string& g, const std::string& h, const std::string& i,
+                       const std::string& j, const std::string& k, const std::string& l) {
+  const std::string* const all[12] = {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j, &k, &l};
+  return pickfrom(all, [](const std::string& v) { return !v.empty(); });
+}
+
+std::string string(int length, const std::string& characters) {
+  std::string result;
+  for (int n = 0; n < length; ++n) {
+    const double d = step();
+    if (!characters.empty()) result += characters[static_cast<size_t>(d * characters.size())];
+  }
+  return result;
+}
 
 }  // namespace lanthorn::Random

@@ -8,6 +8,7 @@
 namespace platform {
 
 class Sound;
+class Font;
 
 // The asset store and its catalogue. The catalogue is the file "manifest" in the working
 // directory: one asset a line, "id<TAB>type<TAB>path" (path relative to the catalogue's
@@ -40,6 +41,11 @@ BitmapDataPtr getBitmapData(const std::string& id);
 // file cannot be opened.
 std::shared_ptr<Sound> getSound(const std::string& id);
 std::shared_ptr<Sound> getMusic(const std::string& id);
+
+// A TrueType font, loaded once per file and registered under its family name (Font::find).
+// Null, with a trace line, when the catalogue lists no font under the id or the file cannot be
+// read as a font.
+std::shared_ptr<Font> getFont(const std::string& id);
 
 // Drops every cached asset (tests).
 void clearCache();

@@ -80,6 +80,14 @@ class DisplayObjectContainer : public DisplayObject {
 
 class Sprite : public DisplayObjectContainer {};
 
+// How a Bitmap is placed on whole pixels; kept on the bitmap, the renderer always samples the
+// nearest pixel.
+namespace PixelSnapping {
+inline constexpr const char* NEVER = "never";
+inline constexpr const char* AUTO = "auto";
+inline constexpr const char* ALWAYS = "always";
+}  // namespace PixelSnapping
+
 // Shows a BitmapData. Its width and height are the surface's size times the scale.
 class Bitmap : public DisplayObject {
  public:
@@ -88,6 +96,7 @@ class Bitmap : public DisplayObject {
 
   BitmapDataPtr bitmapData;
   bool smoothing = false;
+  std::string pixelSnapping = PixelSnapping::AUTO;
 
   void renderTo(BitmapData& target, const Matrix& matrix, const ColorTransform* colorTransform,
                 bool smoothing) const override;

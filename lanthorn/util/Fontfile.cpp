@@ -1,0 +1,59 @@
+#include "lanthorn/util/Fontfile.h"
+
+#include <filesystem>
+
+#include "lanthorn/bitmapFont/BitmapFont.h"
+#include "platform/Assets.h"
+#include "platform/Error.h"
+
+namespace lanthorn::util {
+
+Fontfile::Fontfile(const std::string& name) {
+  const std::string folder = "data/fonts/" + name + "/" + name;
+  const std::string description = folder + ".fnt";
+  if (platform::Assets::exists(description)) {
+    type = "bitmap";
+    fontxml = std::make_shared<platform::XmlDocument>(platform::Assets::getText(description));
+    // Only the first page is ever read. A description without its page cannot make a font.
+    const std::string pageid = folder + "_0.png";
+    const std::string pagepath = platform::Assets::getPath(pageid);
+    std::error_code ec;
+    if (pagepath.empty() || !std::filesystem::exists(pagepath, ec)) {
+      throw platform::Error("ERROR: Cannot set font to \"" + name + "\", the page picture " +
+                            pageid + " of " + description + " is missing.");
+    }
+    const platform::BitmapDataPtr page = platform::Assets::getBitmapData(pageid);
+    if (!page) {
+      throw platform::Error("ERROR: Cannot set font to \"" + name + "\", the page picture " +
+                            pageid + " of " + description + " is missing.");
+    }
+    fontimage = whiten(*page);
+    bitmapfont = bitmapFont::BitmapFont::fromAngelCode(fontimage, *fontxml);
+    typename_ = name;
+    return;
+  }
+  type = "ttf";
+  filename = folder + ".ttf";
+  try {
+    font = platform::Assets::getFont(filename);
+  } catch (...) {
+    font = nullptr;
+  }
+  if (!font) {
+    throw platform::Error("ERROR: Cannot set font to \"" + name +
+                          "\", no TTF or Bitmap Font found.");
+  }
+  typename_ = font->fontName;
+}
+
+platform::BitmapDataPtr Fontfile::whiten(const platform::BitmapData& page) {
+  auto white = std::make_shared<platform::BitmapData>(page.width(), page.height(), true, 0);
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      if (page.getPixel(x, y) != 0) white->setPixel32(x, y, 0xFFFFFFFF);
+    }
+  }
+  return white;
+}
+
+}  // namespace lanthorn::util

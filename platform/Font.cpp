@@ -1,0 +1,117 @@
+#include "platform/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <utility>
+
+#include "platform/Assets.h"
+#include "platform/Trace.h"
+
+namespace platform {
+
+// The FreeType library, shared by every font made with it.
+struct FontEngine {
+  FontEngine();
+  ~FontEngine();
+  FontEngine(const FontEngine&) = delete;
+  FontEngine& operator=(const FontEngine&) = delete;
+  static std::shared_ptr<FontEngine> get();
+  void* library = nullptr;
+};
+
+namespace {
+
+std::map<std::pair<std::string, bool>, FontPtr>& registry() {
+  static std::map<std::pair<std::string, bool>, FontPtr> fonts;
+  return fonts;
+}
+
+std::map<std::string, FontPtr>& loadedByPath() {
+  static std::map<std::string, FontPtr> fonts;
+  return fonts;
+}
+
+}  // namespace
+
+std::shared_ptr<FontEngine> FontEngine::get() {
+  static std::shared_ptr<FontEngine> engine = std::make_shared<FontEngine>();
+  return engine;
+}
+
+FontEngine::FontEngine() {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) == 0) library = lib;
+}
+
+FontEngine::~FontEngine() {
+  if (library) FT_Done_FreeType(static_cast<FT_Library>(library));
+}
+
+Font::Font(void* face, std::string name, bool isBold, std::string file,
+           std::shared_ptr<FontEngine> engine)
+    : fontName(std::move(name)),
+      bold(isBold),
+      path(std::move(file)),
+      engine_(std::move(engine)),
+      face_(face) {}
+
+Font::~Font() {
+  FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+FontPtr Font::fromFile(const std::string& path) {
+  auto engine = FontEngine::get();
+  if (!engine->library) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(static_cast<FT_Library>(engine->library), path.c_str(), 0, &face) != 0) {
+    return nullptr;
+  }
+  if (!FT_IS_SCALABLE(face) || !face->family_name) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  const bool isBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  return FontPtr(new Font(face, face->family_name, isBold, path, std::move(engine)));
+}
+
+void Font::registerFont(const FontPtr& font) {
+  if (font) registry()[{font->fontName, font->bold}] = font;
+}
+
+FontPtr Font::find(const std::string& fontName, bool bold) {
+  auto& fonts = registry();
+  if (auto it = fonts.find({fontName, bold}); it != fonts.end()) return it->second;
+  if (auto it = fonts.find({fontName, !bold}); it != fonts.end()) return it->second;
+  return nullptr;
+}
+
+void Font::clearRegistry() {
+  registry().clear();
+  loadedByPath().clear();
+}
+
+namespace Assets {
+
+FontPtr getFont(const std::string& id) {
+  if (!exists(id) || getType(id) != "FONT") {
+    trace("There is no Font asset with an ID of \"" + id + "\"");
+    return nullptr;
+  }
+  const std::string path = getPath(id);
+  auto& loaded = loadedByPath();
+  if (auto it = loaded.find(path); it != loaded.end()) return it->second;
+  FontPtr font = Font::fromFile(path);
+  if (!font) {
+    trace("Cannot read the font \"" + path + "\"");
+    return nullptr;
+  }
+  loaded[path] = font;
+  Font::registerFont(font);
+  return font;
+}
+
+}  // namespace Assets
+
+}  // namespace platform

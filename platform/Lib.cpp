@@ -1,0 +1,562 @@
+#include "platform/Lib.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "platform/Assets.h"
+#include "platform/Capabilities.h"
+#include "platform/Error.h"
+#include "platform/Keyboard.h"
+#include "platform/Sys.h"
+#include "platform/Timer.h"
+
+namespace platform::Lib {
+
+namespace {
+
+// Where a Bitmap lands in the window: scale and translation, composed down the display list.
+struct Placement {
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+};
+
+struct Texture {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  bool used = false;
+};
+
+struct State {
+  std::string company, file, packageName, version;
+
+  std::unique_ptr<Stage> stage;
+  std::unique_ptr<MovieClip> root;
+
+  bool sdlStarted = false;
+  bool running = false;
+  bool needsPresent = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::map<const BitmapData*, Texture> textures;
+  int requestedWidth = 768;
+  int requestedHeight = 432;
+  int flags = 0;
+  std::string appliedDisplayState;
+
+  std::function<double()> clock;
+  std::vector<std::pair<int, std::function<void()>>> hooks;
+  int nextHookId = 1;
+  Keyboard::Merger keys;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+double realClock() {
+  static const auto origin = std::chrono::steady_clock::now();
+  const std::chrono::duration<double, std::milli> elapsed =
+      std::chrono::steady_clock::now() - origin;
+  return std::floor(elapsed.count());
+}
+
+double clockNow() {
+  State& s = state();
+  return s.clock ? s.clock() : realClock();
+}
+
+Stage& theStage() {
+  State& s = state();
+  if (!s.stage) s.stage = std::make_unique<Stage>();
+  return *s.stage;
+}
+
+bool dummyDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen");
+}
+
+// The stage's own placement in the window: unscaled at the top left, or with SHOW_ALL the
+// requested size fitted into the window and centred.
+Placement stagePlacement() {
+  State& s = state();
+  Placement p;
+  Stage& stage = theStage();
+  if (stage.scaleMode == StageScaleMode::SHOW_ALL && s.window &&
+      stage.displayState == StageDisplayState::NORMAL) {
+    const double k = std::min(double(stage.stageWidth) / s.requestedWidth,
+                              double(stage.stageHeight) / s.requestedHeight);
+    if (k > 0) {
+      p.sx = p.sy = k;
+      p.tx = (stage.stageWidth - s.requestedWidth * k) * 0.5;
+      p.ty = (stage.stageHeight - s.requestedHeight * k) * 0.5;
+    }
+  }
+  return p;
+}
+
+void updateStageSize() {
+  State& s = state();
+  if (!s.renderer) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  theStage().stageWidth = w;
+  theStage().stageHeight = h;
+}
+
+Texture& textureFor(const BitmapData& data) {
+  State& s = state();
+  Texture& t = s.textures[&data];
+  if (t.texture && (t.width != data.width() || t.height != data.height())) {
+    SDL_DestroyTexture(t.texture);
+    t.texture = nullptr;
+  }
+  if (!t.texture) {
+    t.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  data.width(), data.height());
+    t.width = data.width();
+    t.height = data.height();
+  }
+  t.used = true;
+  return t;
+}
+
+void drawBitmap(const Bitmap& bitmap, const Placement& p) {
+  State& s = state();
+  const BitmapDataPtr& data = bitmap.bitmapData;
+  if (!data || data->disposed()) return;
+  Texture& t = textureFor(*data);
+  if (!t.texture) return;
+  SDL_UpdateTexture(t.texture, nullptr, data->pixels(), data->width() * 4);
+  SDL_SetTextureScaleMode(t.texture, bitmap.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(t.texture,
+                          data->transparent() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  double w = data->width() * p.sx, h = data->height() * p.sy;
+  double x = p.tx, y = p.ty;
+  int flip = SDL_FLIP_NONE;
+  if (w < 0) {
+    x += w;
+    w = -w;
+    flip |= SDL_FLIP_HORIZONTAL;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    flip |= SDL_FLIP_VERTICAL;
+  }
+  const SDL_FRect dst{float(x), float(y), float(w), float(h)};
+  SDL_RenderCopyExF(s.renderer, t.texture, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+}
+
+void drawChildren(const DisplayObjectContainer& container, const Placement& p) {
+  for (int i = 0; i < container.numChildren(); ++i) {
+    const DisplayObject* child = container.getChildAt(i);
+    if (!child->visible) continue;
+    Placement c{p.sx * child->scaleX, p.sy * child->scaleY, p.tx + child->x * p.sx,
+                p.ty + child->y * p.sy};
+    if (const auto* bitmap = dynamic_cast<const Bitmap*>(child)) {
+      drawBitmap(*bitmap, c);
+    } else if (const auto* inner = dynamic_cast<const DisplayObjectContainer*>(child)) {
+      drawChildren(*inner, c);
+    }
+  }
+}
+
+// Draws the stage into the renderer (not yet shown).
+void render() {
+  State& s = state();
+  Stage& stage = theStage();
+  for (auto& [data, t] : s.textures) t.used = false;
+  SDL_SetRenderDrawColor(s.renderer, (stage.color >> 16) & 0xFF, (stage.color >> 8) & 0xFF,
+                         stage.color & 0xFF, 0xFF);
+  SDL_RenderClear(s.renderer);
+  drawChildren(stage, stagePlacement());
+  for (auto it = s.textures.begin(); it != s.textures.end();) {
+    if (it->second.used) {
+      ++it;
+    } else {
+      SDL_DestroyTexture(it->second.texture);
+      it = s.textures.erase(it);
+    }
+  }
+}
+
+void present() {
+  State& s = state();
+  if (!s.renderer) return;
+  render();
+  SDL_RenderPresent(s.renderer);
+  s.needsPresent = false;
+}
+
+void applyDisplayState() {
+  State& s = state();
+  if (!s.window) return;
+  const std::string& wanted = theStage().displayState;
+  if (wanted == s.appliedDisplayState) return;
+  s.appliedDisplayState = wanted;
+  if (wanted == StageDisplayState::NORMAL) {
+    SDL_SetWindowFullscreen(s.window, 0);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    SDL_SetWindowSize(s.window, s.requestedWidth, s.requestedHeight);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    const int w = int(Capabilities::screenResolutionX());
+    const int h = int(Capabilities::screenResolutionY());
+    SDL_SetWindowBordered(s.window, SDL_FALSE);
+    SDL_SetWindowPosition(s.window, 0, 0);
+    SDL_SetWindowSize(s.window, w, h);
+    if (!dummyDriver() && Capabilities::monitorUsable()) {
+      SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  }
+  updateStageSize();
+  s.needsPresent = true;
+}
+
+void toWindowToStage(double wx, double wy, double& sx, double& sy) {
+  const Placement p = stagePlacement();
+  sx = (wx - p.tx) / p.sx;
+  sy = (wy - p.ty) / p.sy;
+}
+
+void dispatchOnStage(Event& e) {
+  guard([&] { theStage().dispatchEvent(e); });
+}
+
+void dispatchKey(KeyboardEvent& e) {
+  dispatchOnStage(e);
+  // Alt+Enter switches between full screen and a window unless a listener stopped the event.
+  if (e.type == EventType::KEY_DOWN && e.keyCode == 13 && e.altKey && !e.propagationStopped) {
+    Stage& stage = theStage();
+    stage.displayState = stage.displayState == StageDisplayState::NORMAL
+                             ? StageDisplayState::FULL_SCREEN_INTERACTIVE
+                             : StageDisplayState::NORMAL;
+  }
+}
+
+void dispatchMouse(const char* type, double wx, double wy, int delta = 0) {
+  MovieClip* root = current();
+  double sx = 0, sy = 0;
+  toWindowToStage(wx, wy, sx, sy);
+  root->mouseX = sx;
+  root->mouseY = sy;
+  MouseEvent e(type);
+  e.stageX = sx;
+  e.stageY = sy;
+  e.delta = delta;
+  const SDL_Keymod mod = SDL_GetModState();
+  e.altKey = (mod & KMOD_ALT) != 0;
+  e.ctrlKey = (mod & KMOD_CTRL) != 0;
+  e.shiftKey = (mod & KMOD_SHIFT) != 0;
+  dispatchOnStage(e);
+}
+
+const char* buttonEvent(Uint8 button, bool down) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return down ? EventType::MOUSE_DOWN : EventType::MOUSE_UP;
+    case SDL_BUTTON_RIGHT:
+      return down ? EventType::RIGHT_MOUSE_DOWN : EventType::RIGHT_MOUSE_UP;
+    case SDL_BUTTON_MIDDLE:
+      return down ? EventType::MIDDLE_MOUSE_DOWN : EventType::MIDDLE_MOUSE_UP;
+    default:
+      return nullptr;
+  }
+}
+
+void handleEvent(const SDL_Event& e) {
+  State& s = state();
+  switch (e.type) {
+    case SDL_QUIT:
+      s.running = false;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      s.keys.feed(e, dispatchKey);
+      break;
+    case SDL_MOUSEMOTION:
+      s.keys.flush(dispatchKey);
+      dispatchMouse(EventType::MOUSE_MOVE, e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      s.keys.flush(dispatchKey);
+      if (const char* type = buttonEvent(e.button.button, e.type == SDL_MOUSEBUTTONDOWN)) {
+        dispatchMouse(type, e.button.x, e.button.y);
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      s.keys.flush(dispatchKey);
+      int delta = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      dispatchMouse(EventType::MOUSE_WHEEL, x, y, delta);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_LEAVE: {
+          MouseEvent leave(EventType::MOUSE_LEAVE);
+          leave.stageX = current()->mouseX;
+          leave.stageY = current()->mouseY;
+          dispatchOnStage(leave);
+          break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          updateStageSize();
+          s.needsPresent = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          s.needsPresent = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void setPackage(const std::string& company, const std::string& file, const std::string& packageName,
+                const std::string& version) {
+  State& s = state();
+  s.company = company;
+  s.file = file;
+  s.packageName = packageName;
+  s.version = version;
+}
+
+MovieClip* current() {
+  State& s = state();
+  if (!s.root) {
+    s.root = std::make_unique<MovieClip>();
+    theStage().addChild(s.root.get());
+  }
+  return s.root.get();
+}
+
+int getTimer() {
+  const double t = clockNow();
+  if (!(t >= 0)) return 0;
+  if (t >= 2147483647.0) return 2147483647;
+  return int(t);
+}
+
+void exit(int status) {
+  Sys::exit(status);
+}
+
+int addPollHook(std::function<void()> hook) {
+  State& s = state();
+  const int id = s.nextHookId++;
+  s.hooks.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void removePollHook(int id) {
+  std::erase_if(state().hooks, [id](const auto& h) { return h.first == id; });
+}
+
+void guard(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    uncaught(std::current_exception());
+  }
+}
+
+void uncaught(std::exception_ptr error) {
+  UncaughtErrorEvent event(error);
+  State& s = state();
+  if (s.root && s.root->loaderInfo) {
+    try {
+      s.root->loaderInfo->uncaughtErrorEvents.dispatchEvent(event);
+    } catch (...) {
+      // A failing handler leaves the error unhandled.
+    }
+  }
+  if (event.defaultPrevented) return;
+  std::string text;
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  // No call stack is recorded for these errors: the text is followed by a line break alone.
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  Sys::exit(1);
+}
+
+void showErrorBox(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
+}
+
+void start(InitCallback callback, int width, int height, double frameRate, uint32_t color,
+           int flags, const std::string& title, const BitmapDataPtr& icon,
+           const StageClass& stageClass) {
+  State& s = state();
+  if (s.running) throw Error("The window is already open");
+  if (!s.file.empty()) SDL_SetHint(SDL_HINT_APP_NAME, s.file.c_str());
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    throw Error(std::string("Cannot start the display: ") + SDL_GetError());
+  }
+  s.sdlStarted = true;
+  s.requestedWidth = width > 0 ? width : 768;
+  s.requestedHeight = height > 0 ? height : 432;
+  s.flags = flags;
+  Capabilities::setFallbackSize(s.requestedWidth, s.requestedHeight);
+
+  const bool fullscreen = (flags & WindowFlags::FULLSCREEN) != 0 && Capabilities::monitorUsable();
+  Uint32 windowFlags = SDL_WINDOW_SHOWN;
+  if (flags & WindowFlags::RESIZABLE) windowFlags |= SDL_WINDOW_RESIZABLE;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int w = s.requestedWidth, h = s.requestedHeight;
+  if (fullscreen) {
+    // A borderless window over the whole desktop; full screen on top where the window
+    // manager honours it.
+    windowFlags |= SDL_WINDOW_BORDERLESS;
+    x = y = 0;
+    w = int(Capabilities::screenResolutionX());
+    h = int(Capabilities::screenResolutionY());
+  } else if (flags & WindowFlags::BORDERLESS) {
+    windowFlags |= SDL_WINDOW_BORDERLESS;
+  }
+  s.window = SDL_CreateWindow(title.c_str(), x, y, w, h, windowFlags);
+  if (!s.window) {
+    std::string why = SDL_GetError();
+    shutdown();
+    throw Error("Cannot open the window: " + why);
+  }
+  if (icon && !icon->disposed()) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels(), icon->width(), icon->height(), 32,
+                                           icon->width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+      SDL_SetWindowIcon(s.window, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+  if (fullscreen && !dummyDriver())
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+  Uint32 rendererFlags = (flags & WindowFlags::HARDWARE) ? SDL_RENDERER_ACCELERATED : 0;
+  if (flags & WindowFlags::VSYNC) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
+  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.renderer) {
+    std::string why = SDL_GetError();
+    shutdown();
+    throw Error("Cannot draw into the window: " + why);
+  }
+
+  s.root.reset();
+  s.stage = stageClass ? stageClass() : std::make_unique<Stage>();
+  if (!s.stage) s.stage = std::make_unique<Stage>();
+  s.stage->frameRate = frameRate;
+  s.stage->color = color;
+  s.stage->displayState =
+      fullscreen ? StageDisplayState::FULL_SCREEN_INTERACTIVE : StageDisplayState::NORMAL;
+  s.appliedDisplayState = s.stage->displayState;
+  updateStageSize();
+  s.keys = Keyboard::Merger{};
+  s.running = true;
+  s.needsPresent = true;
+  current();
+  guard(callback);
+}
+
+bool poll() {
+  State& s = state();
+  if (!s.running) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    handleEvent(e);
+    if (!s.running) return false;
+  }
+  s.keys.flush(dispatchKey);
+  const double now = clockNow();
+  int fired = 0;
+  guard([&] { fired = Timer::pollAll(now); });
+  // Hooks may add or remove hooks: run a copy.
+  const auto hooks = s.hooks;
+  for (const auto& hook : hooks) guard(hook.second);
+  guard([&] { Assets::poll(now); });
+  applyDisplayState();
+  if (fired > 0 || s.needsPresent) present();
+  return s.running;
+}
+
+bool running() {
+  return state().running;
+}
+
+void shutdown() {
+  State& s = state();
+  for (auto& [data, t] : s.textures) SDL_DestroyTexture(t.texture);
+  s.textures.clear();
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  s.renderer = nullptr;
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  if (s.sdlStarted) SDL_Quit();
+  s.sdlStarted = false;
+  s.running = false;
+  s.hooks.clear();
+  s.root.reset();
+  s.stage.reset();
+}
+
+void create(InitCallback callback, int width, int height, double frameRate, uint32_t color,
+            int flags, const std::string& title, const BitmapDataPtr& icon,
+            const StageClass& stageClass) {
+  start(std::move(callback), width, height, frameRate, color, flags, title, icon, stageClass);
+  while (poll()) {
+    // Sleep until the next timer is due or an event comes, at most 10 ms so that the poll
+    // hooks run often enough.
+    const double wait = std::clamp(Timer::nextDue() - clockNow(), 0.0, 10.0);
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
+  }
+  shutdown();
+}
+
+void setClock(std::function<double()> clock) {
+  state().clock = std::move(clock);
+}
+
+std::vector<uint32_t> readWindowPixels(int& width, int& height) {
+  State& s = state();
+  width = height = 0;
+  if (!s.renderer) return {};
+  render();
+  SDL_GetRendererOutputSize(s.renderer, &width, &height);
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0) {
+    width = height = 0;
+    return {};
+  }
+  return pixels;
+}
+
+}  // namespace platform::Lib

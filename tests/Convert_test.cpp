@@ -1,0 +1,147 @@
+#include "lanthorn/Convert.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Convert = lanthorn::Convert;
+
+TEST(Convert, TostringForms) {
+  EXPECT_EQ(Convert::tostring(16777215), "16777215");
+  EXPECT_EQ(Convert::tostring(-42), "-42");
+  EXPECT_EQ(Convert::tostring(0.1), "0.1");
+  EXPECT_EQ(Convert::tostring(1e21), "1e+21");
+  EXPECT_EQ(Convert::tostring(2.5), "2.5");
+  EXPECT_EQ(Convert::tostring(100.0), "100");
+  EXPECT_EQ(Convert::tostring(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(Convert::tostring(1e15), "1e+15");
+  EXPECT_EQ(Convert::tostring(1e14), "100000000000000");
+  EXPECT_EQ(Convert::tostring(5e-05), "5e-05");
+  EXPECT_EQ(Convert::tostring(0.0001), "0.0001");
+  EXPECT_EQ(Convert::tostring(true), "true");
+  EXPECT_EQ(Convert::tostring(false), "false");
+  EXPECT_EQ(Convert::tostring(nullptr), "null");
+  EXPECT_EQ(Convert::tostring(static_cast<const char*>(nullptr)), "null");
+  EXPECT_EQ(Convert::tostring("text"), "text");
+  EXPECT_EQ(Convert::tostring(std::string("abc")), "abc");
+  // Values that are not finite never read back as a number's beginning digit or sign-digit.
+  for (double v : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    const std::string s = Convert::tostring(v);
+    ASSERT_FALSE(s.empty());
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(s[0])));
+    EXPECT_FALSE(s.size() > 1 && (s[0] == '-' || s[0] == '+') &&
+                 std::isdigit(static_cast<unsigned char>(s[1])));
+  }
+}
+
+TEST(Convert, TointOfTexts) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"12abc", 12},
+      {" 7", 7},
+      {"0x1F", 31},
+      {" 0x1F", 0},
+      {"0X1f", 31},
+      {"0x", 0},
+      {"0xg", 0},
+      {"0xFFFFFFFF", -1},
+      {"0x123456789", -1},
+      {"0x80000000", -2147483647 - 1},
+      {"", 0},
+      {"abc", 0},
+      {"true", 0},
+      {"2147483648", 2147483647},
+      {"-2147483649", -2147483647 - 1},
+      {"99999999999999999999", 2147483647},
+      {"-12.9", -12},
+      {"+5", 5},
+      {"\t\n\v\f\r 8", 8},
+      {"- 5", 0},
+      {"1x0x5", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert::toint(c.text), c.value) << c.text;
+  EXPECT_EQ(Convert::toint(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(Convert::toint(nullptr), 0);
+  EXPECT_EQ(Convert::toint(true), 0);
+}
+
+TEST(Convert, TointOfNumbers) {
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {
+      {3.99, 3},
+      {-3.99, -3},
+      {2.9999999999999996, 3},  // rounds to 3 within 15 digits
+      {12.7, 12},
+      {384.0000000000001, 384},
+      {1.5e15, 2147483647},  // exponent forms are read as the whole value
+      {-1.5e15, -2147483647 - 1},
+      {5e-05, 0},
+      {-5e-05, 0},
+      {2147483647.9, 2147483647},
+      {-2147483648.9, -2147483647 - 1},
+      {1e300, 2147483647},
+      {std::nan(""), 0},
+      {INFINITY, 0},
+      {-INFINITY, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert::toint(c.value), c.expected) << c.value;
+  EXPECT_EQ(Convert::toint(16777215), 16777215);
+  EXPECT_EQ(Convert::toint(5000000000LL), 2147483647);
+  EXPECT_EQ(Convert::toint(-5000000000LL), -2147483647 - 1);
+  EXPECT_EQ(Convert::toint(4294967295u), 2147483647);
+}
+
+TEST(Convert, Tofloat) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12abc", 12},
+      {" 7", 7},
+      {".5", 0.5},
+      {"-1.5e3x", -1500},
+      {"1e", 1},
+      {"0x1F", 31},
+      {"0x1.8p1", 3},
+      {"0x", 0},
+      {"+2", 2},
+      {"inf", INFINITY},
+      {"-Infinity", -INFINITY},
+      {"1e999", INFINITY},
+      {"3,5", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert::tofloat(c.text), c.value) << c.text;
+  for (const char* text : {"", "abc", "e5", "nan", "-NaN", ".", "-"}) {
+    EXPECT_TRUE(std::isnan(Convert::tofloat(text))) << text;
+  }
+  EXPECT_TRUE(std::isnan(Convert::tofloat(static_cast<const char*>(nullptr))));
+}
+
+// Reading and writing numbers must not follow a process locale with a decimal comma.
+TEST(Convert, NumbersIgnoreTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  bool found = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+  const double half = Convert::tofloat("0.5");
+  const double comma = Convert::tofloat("3,5");
+  const std::string text = Convert::tostring(2.5);
+  const int truncated = Convert::toint(3.99);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(half, 0.5);
+  EXPECT_EQ(comma, 3.0);
+  EXPECT_EQ(text, "2.5");
+  EXPECT_EQ(truncated, 3);
+}

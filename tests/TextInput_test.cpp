@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include <string>
+#include <vector>
+
+#include "lanthorn/Gfx.h"
+#include "lanthorn/Input.h"
+#include "lanthorn/Text.h"
+#include "platform/Events.h"
+#include "tests/support/TextFixture.h"
+
+namespace T = lanthorn::Text;
+namespace G = lanthorn::Gfx;
+namespace I = lanthorn::Input;
+
+namespace {
+
+constexpr uint32_t RESPONSE = 0xCCCCCC;
+constexpr uint32_t PROMPT = 0xFFFFFF;
+
+// The input line as the toy uses it: the font "fixture" at size 2, anchor CENTER, the line at
+// the centre of the screen with an empty prompt, keys injected as the stage's key events.
+class InputLineTest : public testsupport::TextScreenTest {
+ protected:
+  void SetUp() override {
+    TextScreenTest::SetUp();
+    I::resetKeys();
+    I::keybuffer.clear();
+    T::setfont("fixture", 2);
+    T::align(T::CENTER);
+  }
+  void TearDown() override {
+    I::resetKeys();
+    I::keybuffer.clear();
+    TextScreenTest::TearDown();
+  }
+
+  static void press(int keyCode, int charCode) {
+    platform::KeyboardEvent down(platform::EventType::KEY_DOWN);
+    down.keyCode = keyCode;
+    down.charCode = charCode;
+    I::handlekeydown(down);
+  }
+  static void release(int keyCode) {
+    platform::KeyboardEvent up(platform::EventType::KEY_UP);
+    up.keyCode = keyCode;
+    I::handlekeyup(up);
+  }
+  static void type(const std::string& text) {
+    for (char c : text) {
+      const int code = std::toupper(static_cast<unsigned char>(c));
+      press(code, c);
+      release(code);
+    }
+  }
+  // Enter goes down before the next step and comes up after it.
+  static void enter() { press(13, 13); }
+  static void enterup() { release(13); }
+
+  // One step of the frame loop: key states, the picture cleared, the application's input line
+  // with the hand-over, then (on a rendered step) the line drawn.
+  bool step(bool rendered = true, bool callinput = true, const std::string& prompt = "") {
+    I::update();
+    if (rendered) G::backbuffer->fillRect(G::backbuffer->rect(), 0xFF000000);
+    bool entered = false;
+    if (callinput) {
+      entered = T::input(T::CENTER, T::CENTER, prompt);
+      if (entered) entries.push_back(T::getinput());
+    }
+    if (rendered) T::drawstringinput();
+    return entered;
+  }
+
+  bool drawn(uint32_t colour = RESPONSE) const { return columnsOf(colour).count > 0; }
+
+  std::vector<std::string> entries;
+};
+
+TEST_F(InputLineTest, TheLineShowsTheTypedTextOneStepLate) {
+  const char* shown[] = {"", "a", "ab", "abc"};
+  for (int i = 0; i < 4; ++i) {
+    if (i < 3) type(std::string(1, "abc"[i]));
+    step();
+    EXPECT_EQ(T::input_response, shown[i]) << "step " << i;
+  }
+  EXPECT_EQ(T::inputtext, "abc");
+  EXPECT_EQ(I::keybuffer, "abc");
+  // "abc" is 24 wide at size 1 and drawn 48 wide centred on the typed text's place.
+  EXPECT_EQ(T::input_textxp, 192 - 12);
+  EXPECT_EQ(T::input_responsexp, 180);
+  EXPECT_EQ(T::input_textyp, 98);
+  EXPECT_EQ(T::input_responseyp, 98);
+  const auto span = columnsOf(RESPONSE, 98, 117);
+  EXPECT_EQ(span.first, 180 - 24);
+  EXPECT_EQ(span.last, 180 + 24 - 1);
+}
+
+TEST_F(InputLineTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
+  type("ab");
+  step();
+  type("c");
+  enter();
+  EXPECT_TRUE(step());
+  enterup();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], "abc");
+  EXPECT_EQ(T::lastentry, "abc");
+  EXPECT_EQ(T::inputtext, "");
+  EXPECT_EQ(I::keybuffer, "");
+  EXPECT_EQ(T::input_show, 0);
+  EXPECT_FALSE(drawn());
+  // The next step shows the line again, empty.
+  T::input_cursorglow = 0;
+  step();
+  EXPECT_EQ(T::input_response, "");
+  EXPECT_EQ(T::input_show, 1);
+}
+
+TEST_F(InputLineTest, EnterOnAnEmptyLineIsNoEntry) {
+  step();
+  enter();
+  EXPECT_FALSE(step());
+  enterup();
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(I::keybuffer, "");
+  EXPECT_EQ(T::lastentry, "");
+}
+
+TEST_F(InputLineTest, FortyFiveTypedCharactersKeepForty) {
+  type(std::string(45, 'a'));
+  step();
+  step();
+  EXPECT_EQ(T::inputtext, std::string(40, 'a'));
+  EXPECT_EQ(T::input_response, std::string(40, 'a'));
+  enter();
+  step();
+  enterup();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].size(), 40u);
+}
+
+TEST_F(InputLineTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
+  type("ab");
+  step();
+  step();
+  EXPECT_TRUE(drawn());
+  step(true, false);
+  EXPECT_TRUE(drawn());
+  step(true, false);
+  EXPECT_FALSE(drawn());
+  EXPECT_EQ(T::input_show, 0);
+
+  // Catch-up steps call input but draw nothing and do not count down.
+  step(false, true);
+  step(false, false);
+  EXPECT_EQ(T::input_show, 2);
+  step(true, false);
+  EXPECT_TRUE(drawn());
+  step(true, false);
+  EXPECT_TRUE(drawn());
+  step(true, false);
+  EXPECT_FALSE(drawn());
+}
+
+TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
+  type("a");
+  step();
+  std::vector<int> on;
+  T::input_cursorglow = 0;
+  for (int i = 0; i < 96; ++i) {
+    step();
+    // The cursor is 8 pixels right of the text's end: centred on 188 + 8 + 8.
+    if (columnsOf(RESPONSE, 98, 117).last == 204 + 8 - 1) on.push_back(T::input_cursorglow);
+  }
+  EXPECT_EQ(T::input_cursorglow, 0);  // 1, 2, ..., 95, 0
+  std::vector<int> expected;
+  for (int g = 24; g < 48; ++g) expected.push_back(g);
+  for (int g = 72; g < 96; ++g) expected.push_back(g);
+  EXPECT_EQ(on, expected);
+}
+
+TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
+  int objects = 0;
+  T::objectcount = [&] { return objects; };
+  T::input_cursorglow = 23;  // the next draw is in the cursor's on phase
+  step();
+  EXPECT_TRUE(drawn());  // only the cursor: the line is empty
+  objects = 3;
+  T::input_cursorglow = 23;
+  step();
+  EXPECT_FALSE(drawn());
+  // Once something is typed the cursor is back.
+  type("a");
+  step();
+  T::input_cursorglow = 23;
+  step();
+  EXPECT_EQ(columnsOf(RESPONSE, 98, 117).last, 204 + 8 - 1);
+  // Unset, the hook counts no objects.
+  T::objectcount = nullptr;
+  I::keybuffer.clear();
+  step();
+  T::input_cursorglow = 23;
+  step();
+  EXPECT_TRUE(drawn());
+}
+
+TEST_F(InputLineTest, APromptOfTheFullLengthShowsNoCursor) {
+  const std::string prompt(40, 'b');
+  T::changesize(1);
+  T::input_cursorglow = 23;
+  step(true, true, prompt);
+  EXPECT_TRUE(drawn(PROMPT));
+  EXPECT_FALSE(drawn(RESPONSE));
+  // One character shorter: the cursor shows.
+  T::input_cursorglow = 23;
+  step(true, true, prompt.substr(1));
+  EXPECT_TRUE(drawn(RESPONSE));
+}
+
+TEST_F(InputLineTest, PromptAndTypedTextArePlacedTogether) {
+  T::changesize(1);
+  type("ab");
+  step(true, true, "cd");
+  step(true, true, "cd");
+  // "cdab" is 32 wide: it starts at floor(192 - 16) = 176; the typed text after the prompt.
+  EXPECT_EQ(T::input_textxp, 176);
+  EXPECT_EQ(T::input_responsexp, 176 + 16);
+  EXPECT_EQ(T::input_text, "cd");
+}
+
+TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
+  type("a");
+  step();
+  T::changesize(1);
+  T::drawstringinput();
+  EXPECT_EQ(T::currentsize, 2);
+  EXPECT_EQ(T::currentfont, "fixture");
+}
+
+TEST(InputLineBeforeInit, NothingCanBeTyped) {
+  testsupport::resetTextModule();
+  I::resetKeys();
+  I::keybuffer.clear();
+  platform::KeyboardEvent down(platform::EventType::KEY_DOWN);
+  down.keyCode = 65;
+  down.charCode = 'a';
+  I::handlekeydown(down);
+  EXPECT_EQ(I::keybuffer, "");
+  I::resetKeys();
+}
+
+}  // namespace
