@@ -221,7 +221,7 @@ void applyDisplayState() {
   s.needsPresent = true;
 }
 
-void toWindowToStage(double wx, double wy, double& sx, double& sy) {
+void windowToStage(double wx, double wy, double& sx, double& sy) {
   const Placement p = stagePlacement();
   sx = (wx - p.tx) / p.sx;
   sy = (wy - p.ty) / p.sy;
@@ -242,21 +242,24 @@ void dispatchKey(KeyboardEvent& e) {
   }
 }
 
-void dispatchMouse(const char* type, double wx, double wy, int delta = 0) {
+// A mouse event on the stage at the pointer's stage position.
+void dispatchMouse(const char* type, int delta = 0) {
   MovieClip* root = current();
-  double sx = 0, sy = 0;
-  toWindowToStage(wx, wy, sx, sy);
-  root->mouseX = sx;
-  root->mouseY = sy;
   MouseEvent e(type);
-  e.stageX = sx;
-  e.stageY = sy;
+  e.stageX = root->mouseX;
+  e.stageY = root->mouseY;
   e.delta = delta;
   const SDL_Keymod mod = SDL_GetModState();
   e.altKey = (mod & KMOD_ALT) != 0;
   e.ctrlKey = (mod & KMOD_CTRL) != 0;
   e.shiftKey = (mod & KMOD_SHIFT) != 0;
   dispatchOnStage(e);
+}
+
+// The pointer moved to a window position.
+void movePointer(double wx, double wy) {
+  MovieClip* root = current();
+  windowToStage(wx, wy, root->mouseX, root->mouseY);
 }
 
 const char* buttonEvent(Uint8 button, bool down) {
@@ -285,33 +288,29 @@ void handleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       s.keys.flush(dispatchKey);
-      dispatchMouse(EventType::MOUSE_MOVE, e.motion.x, e.motion.y);
+      movePointer(e.motion.x, e.motion.y);
+      dispatchMouse(EventType::MOUSE_MOVE);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       s.keys.flush(dispatchKey);
       if (const char* type = buttonEvent(e.button.button, e.type == SDL_MOUSEBUTTONDOWN)) {
-        dispatchMouse(type, e.button.x, e.button.y);
+        movePointer(e.button.x, e.button.y);
+        dispatchMouse(type);
       }
       break;
     case SDL_MOUSEWHEEL: {
       s.keys.flush(dispatchKey);
       int delta = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      dispatchMouse(EventType::MOUSE_WHEEL, x, y, delta);
+      dispatchMouse(EventType::MOUSE_WHEEL, delta);
       break;
     }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_LEAVE: {
-          MouseEvent leave(EventType::MOUSE_LEAVE);
-          leave.stageX = current()->mouseX;
-          leave.stageY = current()->mouseY;
-          dispatchOnStage(leave);
+        case SDL_WINDOWEVENT_LEAVE:
+          dispatchMouse(EventType::MOUSE_LEAVE);
           break;
-        }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           updateStageSize();

@@ -1,0 +1,184 @@
+#include "lanthorn/Core.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "lanthorn/Gfx.h"
+#include "lanthorn/Scene.h"
+#include "platform/Lib.h"
+#include "tests/support/Headless.h"
+
+namespace {
+
+namespace Gfx = lanthorn::Gfx;
+
+// A scene that records every step: whether it was a catch-up step and the clock reading.
+struct StepRecorder {
+  struct Step {
+    bool catchup;
+    int clock;
+  };
+  static inline std::vector<Step> steps;
+  void update() { steps.push_back({Gfx::skiprender, platform::Lib::getTimer()}); }
+  static const lanthorn::SceneClass& cls() {
+    static const lanthorn::SceneClass c =
+        lanthorn::SceneClass::of<StepRecorder>("Main").method("update", &StepRecorder::update);
+    return c;
+  }
+};
+
+// A scene that marks one more pixel of the backbuffer every step and records pixel (0, 0).
+struct Painter {
+  void update() {
+    Gfx::backbuffer->setPixel32(count++, 0, 0xFFFFFFFF);
+    seen.push_back(Gfx::backbuffer->getPixel32(0, 0));
+  }
+  int count = 0;
+  static inline std::vector<uint32_t> seen;
+};
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StepRecorder::steps.clear();
+    Painter::seen.clear();
+    app = std::make_unique<testsupport::Headless>(
+        testsupport::HeadlessOptions{1920, 1080, &StepRecorder::cls()});
+  }
+  void TearDown() override { app.reset(); }
+
+  int steps() const { return int(StepRecorder::steps.size()); }
+  int catchups() const {
+    int n = 0;
+    for (auto s : StepRecorder::steps) n += s.catchup;
+    return n;
+  }
+
+  std::unique_ptr<testsupport::Headless> app;
+};
+
+TEST_F(FrameLoop, StartUpLeavesTheLoopReadyAndTheRootOnStageOnce) {
+  lanthorn::Core& core = app->root();
+  EXPECT_EQ(core.TARGETFRAMERATE, 30);
+  EXPECT_EQ(core.tickrate, 20);
+  EXPECT_EQ(core.maxframeskip, 5);
+  EXPECT_DOUBLE_EQ(core.maxelapsed, 0.0333);
+  EXPECT_DOUBLE_EQ(core._rate, 1000.0 / 30);
+  EXPECT_DOUBLE_EQ(core._skip, 200.0);
+  EXPECT_EQ(core._framesthissecond_counter, -1);
+  EXPECT_FALSE(Gfx::initrun);
+  ASSERT_TRUE(core._timer);
+  EXPECT_DOUBLE_EQ(core._timer->due(), 20);
+  // Added to the root container twice, there once, as its topmost child.
+  platform::MovieClip* current = platform::Lib::current();
+  EXPECT_EQ(current->numChildren(), 1);
+  EXPECT_EQ(current->getChildAt(0), &core);
+  // The stage holds the root container and, above it, the screen Bitmap.
+  ASSERT_EQ(app->stage().numChildren(), 2);
+  EXPECT_EQ(app->stage().getChildAt(0), current);
+  EXPECT_EQ(app->stage().getChildAt(1), Gfx::screen.get());
+  EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(FrameLoop, FirstTickRunsNoStepTheSecondRunsOneRendered) {
+  app->advance(20);
+  EXPECT_EQ(steps(), 0);
+  app->advance(20);
+  ASSERT_EQ(steps(), 1);
+  EXPECT_FALSE(StepRecorder::steps[0].catchup);
+  EXPECT_NEAR(app->root()._delta, 40 - 1000.0 / 30, 1e-9);
+}
+
+TEST_F(FrameLoop, ATickWithExactlyOnePeriodDueRunsOneRenderedStep) {
+  app->advance(20);
+  // The next tick adds nothing to a backlog of exactly one period.
+  app->root()._delta = 1000.0 / 30;
+  app->root()._last = 40;
+  app->advance(20);
+  ASSERT_EQ(steps(), 1);
+  EXPECT_FALSE(StepRecorder::steps[0].catchup);
+  EXPECT_EQ(app->root()._delta, 0);
+}
+
+TEST_F(FrameLoop, AStallOfASecondRunsFiveStepsAndCarriesJustUnderOnePeriod) {
+  app->advance(1000);
+  EXPECT_EQ(steps(), 5);
+  EXPECT_EQ(catchups(), 4);
+  EXPECT_FALSE(StepRecorder::steps.back().catchup);
+  const double rate = 1000.0 / 30;
+  EXPECT_LT(app->root()._delta, rate);
+  EXPECT_GT(app->root()._delta, std::nextafter(rate, 0.0) - 1e-12);
+  // The timer fired once for the stall; the late ticks come one per poll.
+  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 40);
+}
+
+TEST_F(FrameLoop, HundredFiftyTicksOfTwentyMillisecondsRunEightyNineSteps) {
+  for (int i = 0; i < 150; ++i) app->advance(20);
+  EXPECT_EQ(steps(), 89);
+  EXPECT_EQ(catchups(), 0);
+  // Three seconds are ninety periods; the subtractions leave the ninetieth just short.
+  const double rate = 1000.0 / 30;
+  EXPECT_LT(app->root()._delta, rate);
+  EXPECT_GT(app->root()._delta, rate - 1e-9);
+  app->advance(20);
+  EXPECT_EQ(steps(), 90);
+}
+
+TEST_F(FrameLoop, FpsMaximaReadMinusOneUntilTheFirstSecondCloses) {
+  EXPECT_EQ(Gfx::fps(), -1);
+  EXPECT_EQ(Gfx::updatefps(), -1);
+  app->runFor(1000);
+  EXPECT_EQ(Gfx::fps(), -1);
+  EXPECT_EQ(Gfx::updatefps(), -1);
+  app->runFor(200);
+  EXPECT_NEAR(Gfx::fps(), 30, 2);
+  EXPECT_EQ(Gfx::fps(), Gfx::updatefps());
+}
+
+TEST_F(FrameLoop, CatchUpStepsCountInUpdateFpsOnly) {
+  app->advance(20);  // the first tick opens the one-second window
+  app->advance(1001);
+  EXPECT_EQ(Gfx::update_fps, 0);  // the window closed on that tick: the counts moved on
+  EXPECT_EQ(Gfx::updatefps(), 5);
+  EXPECT_EQ(Gfx::fps(), 1);
+}
+
+TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPoll) {
+  app->setNow(100);
+  app->poll();  // due 20: fires, due 40
+  app->poll();  // 40
+  app->poll();  // 60
+  app->poll();  // 80
+  app->poll();  // 100
+  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
+  app->poll();
+  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
+}
+
+TEST_F(FrameLoop, WithoutClearingEveryStepOfATickIsRendered) {
+  app->advance(20);
+  Gfx::clearscreeneachframe = false;
+  app->advance(200);
+  EXPECT_EQ(steps(), 5);
+  EXPECT_EQ(catchups(), 0);
+}
+
+TEST_F(FrameLoop, RenderedStepClearsTheBackbufferCatchUpStepsDoNot) {
+  static const lanthorn::SceneClass painter =
+      lanthorn::SceneClass::of<Painter>("Painter").method("update", &Painter::update);
+  lanthorn::Scene::change(painter);
+  app->advance(20);
+  app->advance(1000);  // five steps: the catch-up ones keep the marks of the previous ones
+  ASSERT_EQ(Painter::seen.size(), 5u);
+  // Catch-up steps do not clear: the second step still sees the first one's mark.
+  EXPECT_EQ(Painter::seen[1], 0xFFFFFFFFu);
+  EXPECT_EQ(Painter::seen[3], 0xFFFFFFFFu);
+  // The rendered step cleared before the scene drew: only its own mark is left.
+  EXPECT_EQ(Painter::seen[4], 0xFF000000u);
+  EXPECT_EQ(Gfx::backbuffer->getPixel32(3, 0), 0xFF000000u);
+  EXPECT_EQ(Gfx::backbuffer->getPixel32(4, 0), 0xFFFFFFFFu);
+}
+
+}  // namespace

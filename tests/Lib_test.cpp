@@ -1,0 +1,408 @@
+#include "platform/Lib.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "lanthorn/Input.h"
+#include "platform/Capabilities.h"
+#include "platform/Error.h"
+#include "platform/Keyboard.h"
+#include "platform/Timer.h"
+#include "tests/support/Headless.h"
+
+namespace {
+
+using platform::KeyboardEvent;
+using platform::Lib::setClock;
+
+// ---- The repeating timer -------------------------------------------------------------------
+
+class Timers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setClock([this] { return now; });
+  }
+  void TearDown() override { setClock(nullptr); }
+  double now = 1000;
+};
+
+TEST_F(Timers, FirstDueOnePeriodAfterCreationAndEachPollFiresAtMostOnce) {
+  platform::Timer timer(20);
+  std::vector<double> fired;
+  timer.run = [&] { fired.push_back(now); };
+  EXPECT_DOUBLE_EQ(timer.due(), 1020);
+  platform::Timer::pollAll(1019);
+  EXPECT_TRUE(fired.empty());
+  // A stall of 100 ms: one tick a poll, the due time moving on by exactly one period each.
+  for (int i = 0; i < 7; ++i) platform::Timer::pollAll(1100);
+  EXPECT_EQ(fired.size(), 5u);
+  EXPECT_DOUBLE_EQ(timer.due(), 1120);
+  timer.stop();
+  platform::Timer::pollAll(5000);
+  EXPECT_EQ(fired.size(), 5u);
+  EXPECT_EQ(platform::Timer::nextDue(), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(Timers, ACallbackMayDestroyAnotherTimer) {
+  auto second = std::make_unique<platform::Timer>(10);
+  int secondFired = 0;
+  second->run = [&] { ++secondFired; };
+  platform::Timer first(5);
+  first.run = [&] { second.reset(); };
+  EXPECT_DOUBLE_EQ(platform::Timer::nextDue(), 1005);
+  platform::Timer::pollAll(2000);
+  EXPECT_EQ(secondFired, 1);  // it was polled before `first` in this pass
+  platform::Timer::pollAll(2000);
+  EXPECT_EQ(secondFired, 1);
+}
+
+TEST_F(Timers, GetTimerTruncatesTheClock) {
+  now = 1234.9;
+  EXPECT_EQ(platform::Lib::getTimer(), 1234);
+  now = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(platform::Lib::getTimer(), 0);
+  setClock(nullptr);
+  const int a = platform::Lib::getTimer();
+  SDL_Delay(5);
+  EXPECT_GE(platform::Lib::getTimer(), a + 4);
+}
+
+// ---- The monitor -----------------------------------------------------------------------------
+
+TEST(Capabilities, UsableMonitorSizes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::tuple<double, double, bool>> cases = {
+      {1920, 1080, true}, {1080, 1920, true},   {640, 480, true},     {7680, 4320, true},
+      {1920, 0, false},   {0, 1080, false},     {-1920, 1080, false}, {nan, 1080, false},
+      {1920, inf, false}, {20000, 1080, false}, {5000, 400, false},   {1, 1, true}};
+  for (auto [w, h, usable] : cases) {
+    EXPECT_EQ(platform::Capabilities::usable(w, h), usable) << w << "x" << h;
+  }
+  platform::Capabilities::setFallbackSize(768, 432);
+  platform::Capabilities::setScreenResolution(1366, 0);
+  EXPECT_EQ(platform::Capabilities::screenResolutionX(), 768);
+  EXPECT_EQ(platform::Capabilities::screenResolutionY(), 432);
+  EXPECT_FALSE(platform::Capabilities::monitorUsable());
+  platform::Capabilities::setScreenResolution(1366, 768);
+  EXPECT_EQ(platform::Capabilities::screenResolutionX(), 1366);
+  platform::Capabilities::clearScreenResolution();
+}
+
+// ---- From SDL events to the stage's events ---------------------------------------------------
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = 0,
+                   bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event textEvent(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+  return e;
+}
+
+struct Seen {
+  std::string type;
+  int keyCode, charCode;
+  bool alt;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> merge(const std::vector<SDL_Event>& events) {
+  std::vector<Seen> seen;
+  platform::Keyboard::Merger merger;
+  auto emit = [&](KeyboardEvent& e) { seen.push_back({e.type, e.keyCode, e.charCode, e.altKey}); };
+  for (const SDL_Event& e : events) merger.feed(e, emit);
+  merger.flush(emit);
+  return seen;
+}
+
+TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<Seen> expected;
+  };
+  const std::vector<Case> cases = {
+      {"letter",
+       {keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), textEvent("a"),
+        keyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)},
+       {{"keyDown", 65, 'a', false}, {"keyUp", 65, 0, false}}},
+      {"shifted letter",
+       {keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT), textEvent("A")},
+       {{"keyDown", 65, 'A', false}}},
+      {"space once",
+       {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), textEvent(" ")},
+       {{"keyDown", 32, 32, false}}},
+      {"auto-repeat types again",
+       {keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X), textEvent("x"),
+        keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X, 0, true), textEvent("x")},
+       {{"keyDown", 88, 'x', false}, {"keyDown", 88, 'x', false}}},
+      {"keys without text",
+       {keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN),
+        keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE),
+        keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE),
+        keyEvent(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT),
+        keyEvent(SDL_KEYDOWN, SDLK_F5, SDL_SCANCODE_F5)},
+       {{"keyDown", 13, 13, false},
+        {"keyDown", 8, 8, false},
+        {"keyDown", 27, 27, false},
+        {"keyDown", 16, 0, false},
+        {"keyDown", 116, 0, false}}},
+      {"alt+enter",
+       {keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)},
+       {{"keyDown", 13, 13, true}}},
+      {"keypad digit",
+       {keyEvent(SDL_KEYDOWN, SDLK_KP_1, SDL_SCANCODE_KP_1), textEvent("1")},
+       {{"keyDown", 97, '1', false}}},
+      {"composed character without a key", {textEvent("\xC3\xA9")}, {{"keyDown", 0, 233, false}}},
+      {"space whose text comes late",
+       {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE),
+        keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE), textEvent(" ")},
+       {{"keyDown", 32, 0, false}, {"keyUp", 32, 0, false}}},
+      {"other layout: key by its position",
+       {keyEvent(SDL_KEYDOWN, 0xE9, SDL_SCANCODE_2), textEvent("\xC3\xA9")},
+       {{"keyDown", 50, 233, false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
+}
+
+TEST(KeyboardEvents, EveryLibraryKeyMapsFromItsSdlKey) {
+  const std::vector<std::pair<SDL_Keycode, int>> table = {{SDLK_a, 65},
+                                                          {SDLK_z, 90},
+                                                          {SDLK_0, 48},
+                                                          {SDLK_9, 57},
+                                                          {SDLK_F1, 112},
+                                                          {SDLK_F12, 123},
+                                                          {SDLK_ESCAPE, 27},
+                                                          {SDLK_MINUS, 189},
+                                                          {SDLK_EQUALS, 187},
+                                                          {SDLK_DELETE, 46},
+                                                          {SDLK_BACKSPACE, 8},
+                                                          {SDLK_LEFTBRACKET, 219},
+                                                          {SDLK_RIGHTBRACKET, 221},
+                                                          {SDLK_BACKSLASH, 220},
+                                                          {SDLK_CAPSLOCK, 20},
+                                                          {SDLK_SEMICOLON, 186},
+                                                          {SDLK_QUOTE, 222},
+                                                          {SDLK_RETURN, 13},
+                                                          {SDLK_KP_ENTER, 13},
+                                                          {SDLK_LSHIFT, 16},
+                                                          {SDLK_RSHIFT, 16},
+                                                          {SDLK_COMMA, 188},
+                                                          {SDLK_PERIOD, 190},
+                                                          {SDLK_SLASH, 191},
+                                                          {SDLK_LCTRL, 17},
+                                                          {SDLK_RCTRL, 17},
+                                                          {SDLK_LALT, 18},
+                                                          {SDLK_RALT, 18},
+                                                          {SDLK_SPACE, 32},
+                                                          {SDLK_UP, 38},
+                                                          {SDLK_DOWN, 40},
+                                                          {SDLK_LEFT, 37},
+                                                          {SDLK_RIGHT, 39},
+                                                          {SDLK_TAB, 9},
+                                                          {SDLK_HOME, 36},
+                                                          {SDLK_END, 35},
+                                                          {SDLK_PAGEUP, 33},
+                                                          {SDLK_PAGEDOWN, 34},
+                                                          {SDLK_INSERT, 45},
+                                                          {SDLK_KP_0, 96},
+                                                          {SDLK_KP_9, 105},
+                                                          {SDLK_LGUI, 91}};
+  for (auto [sym, code] : table) {
+    EXPECT_EQ(platform::Keyboard::keyCodeFor(sym, SDL_GetScancodeFromKey(sym)), code)
+        << SDL_GetKeyName(sym);
+  }
+  EXPECT_EQ(platform::Keyboard::keyCodeFor(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), 0);
+}
+
+// The whole road from SDL's queue through the loop to the library's key states.
+TEST(KeyboardEvents, SdlKeysReachTheLibraryThroughTheLoop) {
+  testsupport::Headless app;
+  auto push = testsupport::Headless::pushSdl;
+  push(keyEvent(SDL_KEYDOWN, SDLK_h, SDL_SCANCODE_H));
+  push(textEvent("h"));
+  push(keyEvent(SDL_KEYUP, SDLK_h, SDL_SCANCODE_H));
+  push(keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+  push(textEvent(" "));
+  push(keyEvent(SDL_KEYDOWN, SDLK_KP_2, SDL_SCANCODE_KP_2));
+  push(textEvent("2"));
+  push(keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+  app.poll();
+  EXPECT_EQ(lanthorn::Input::keybuffer, "h 2");
+  // Alt+Enter was stopped by the library: the window stays full screen.
+  app.poll();
+  EXPECT_EQ(app.stage().displayState, platform::StageDisplayState::FULL_SCREEN_INTERACTIVE);
+  app.advance(20);
+  app.advance(20);  // one step
+  EXPECT_TRUE(lanthorn::Input::justpressed(lanthorn::Key::ENTER));
+  EXPECT_TRUE(lanthorn::Input::justpressed(lanthorn::Key::SPACE));
+  EXPECT_TRUE(lanthorn::Input::justreleased(lanthorn::Key::H));
+}
+
+TEST(KeyboardEvents, AltEnterNobodyStopsSwitchesTheWindowMode) {
+  testsupport::Headless app;
+  lanthorn::Input::unload(&app.stage());
+  testsupport::Headless::pushSdl(
+      keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+  app.poll();
+  EXPECT_EQ(app.stage().displayState, platform::StageDisplayState::NORMAL);
+  EXPECT_EQ(app.stage().stageWidth, 768);
+  EXPECT_EQ(app.stage().stageHeight, 432);
+  testsupport::Headless::pushSdl(
+      keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+  app.poll();
+  EXPECT_EQ(app.stage().displayState, platform::StageDisplayState::FULL_SCREEN_INTERACTIVE);
+  EXPECT_EQ(app.stage().stageWidth, 1920);
+}
+
+TEST(MouseEvents, SdlMouseBecomesStageEvents) {
+  testsupport::Headless app;
+  std::vector<std::string> seen;
+  std::vector<int> deltas;
+  for (const char* type :
+       {"mouseDown", "mouseUp", "rightMouseDown", "rightMouseUp", "middleMouseDown",
+        "middleMouseUp", "mouseWheel", "mouseMove", "mouseLeave"}) {
+    app.stage().addEventListener(type, [&, type](platform::Event& e) {
+      auto& m = static_cast<platform::MouseEvent&>(e);
+      seen.push_back(std::string(type) + "@" + std::to_string(int(m.stageX)) + "," +
+                     std::to_string(int(m.stageY)));
+      if (std::string(type) == "mouseWheel") deltas.push_back(m.delta);
+    });
+  }
+  auto push = testsupport::Headless::pushSdl;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 101;
+  e.motion.y = 51;
+  push(e);
+  for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE}) {
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.x = 101;
+    e.button.y = 51;
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+  }
+  e = SDL_Event{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = -2;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_LEAVE;
+  push(e);
+  app.poll();
+  ASSERT_GE(seen.size(), 8u);
+  EXPECT_EQ(seen[0], "mouseMove@101,51");
+  EXPECT_EQ(seen[1], "mouseDown@101,51");
+  EXPECT_EQ(seen[2], "mouseUp@101,51");
+  EXPECT_EQ(seen[3], "rightMouseDown@101,51");
+  EXPECT_EQ(seen[4], "rightMouseUp@101,51");
+  EXPECT_EQ(seen[5], "middleMouseDown@101,51");
+  EXPECT_EQ(seen[6], "middleMouseUp@101,51");
+  EXPECT_EQ(seen[7].substr(0, 11), "mouseWheel@");
+  EXPECT_EQ(deltas, std::vector<int>{-2});
+  EXPECT_EQ(seen.back(), "mouseLeave@101,51");
+  EXPECT_DOUBLE_EQ(platform::Lib::current()->mouseX, 101);
+  EXPECT_DOUBLE_EQ(platform::Lib::current()->mouseY, 51);
+}
+
+TEST(Loop, WindowCloseEndsTheLoop) {
+  testsupport::Headless app;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  testsupport::Headless::pushSdl(quit);
+  EXPECT_FALSE(platform::Lib::poll());
+  EXPECT_FALSE(platform::Lib::running());
+  EXPECT_FALSE(platform::Lib::poll());
+}
+
+TEST(Loop, PollHooksRunEveryPollUntilRemoved) {
+  testsupport::Headless app;
+  int runs = 0;
+  const int id = platform::Lib::addPollHook([&] { ++runs; });
+  app.poll();
+  app.poll();
+  EXPECT_EQ(runs, 2);
+  platform::Lib::removePollHook(id);
+  app.poll();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST(Loop, AnErrorInAStepIsOfferedAsUncaughtErrorFirst) {
+  testsupport::Headless app;
+  const int id = platform::Lib::addPollHook([] { throw platform::Error("ERROR: in a hook"); });
+  try {
+    app.poll();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_STREQ(e.what(), "ERROR: in a hook");
+  }
+  platform::Lib::removePollHook(id);
+}
+
+// ---- How the process ends --------------------------------------------------------------------
+
+TEST(ProcessEnd, UncaughtErrorWritesTheTextAndEndsWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(platform::Lib::uncaught(std::make_exception_ptr(
+                  platform::Error("ERROR: In loadimage, cannot find data/graphics/x.png."))),
+              ::testing::ExitedWithCode(1),
+              "^ERROR: In loadimage, cannot find data/graphics/x\\.png\\.\n$");
+  EXPECT_EXIT(platform::Lib::uncaught(std::make_exception_ptr(platform::Error(""))),
+              ::testing::ExitedWithCode(1), "^\n$");
+  EXPECT_EXIT(platform::Lib::uncaught(nullptr), ::testing::ExitedWithCode(1), "^\n$");
+}
+
+TEST(ProcessEnd, AnErrorInATimerTickEndsTheProgramWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::Headless app;
+        // The program listens for no uncaught errors: drop the harness's listener.
+        platform::Lib::current()->loaderInfo = platform::LoaderInfo::create(nullptr);
+        platform::Timer failing(10);
+        failing.run = [] { throw platform::Error("ERROR: from a tick"); };
+        app.advance(10);
+      },
+      ::testing::ExitedWithCode(1), "ERROR: from a tick\n");
+}
+
+TEST(ProcessEnd, ErrorBoxWritesTheTextOnStandardError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        platform::Lib::showErrorBox("Cannot start the display: no display");
+        std::exit(255);
+      },
+      ::testing::ExitedWithCode(255), "Cannot start the display: no display\n");
+}
+
+TEST(ProcessEnd, ExitEndsAtOnceWithTheStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(platform::Lib::exit(0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(platform::Lib::exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+# Shared helpers for the end-to-end tests of the real binary. Source it from a test script:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_start_display 1920x1080        # Xvfb on a free display, then openbox
+#   e2e_start_app "$1"                 # the binary (extra arguments are passed on)
+#   wid=$(e2e_wait_window)             # its window id, once it is mapped
+#   e2e_type "circle"; e2e_key Return  # keyboard through XTEST, to the focused window
+#   e2e_screenshot "$E2E_SHOTS/x.png"  # the whole screen
+#   e2e_wait_exit 10                   # sets E2E_STATUS: exit status, or "timeout"
+#
+# Everything started here is stopped when the script exits. Screenshots and the program's output
+# go to $E2E_SHOTS (default: a temporary folder removed at exit; set E2E_SHOTS to keep them).
+# The program's standard output and error are in $E2E_STDOUT and $E2E_STDERR.
+
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quorlen-e2e.XXXXXX")
+E2E_SHOTS=${E2E_SHOTS:-$E2E_TMP}
+mkdir -p "$E2E_SHOTS"
+E2E_STDOUT=$E2E_TMP/stdout
+E2E_STDERR=$E2E_TMP/stderr
+E2E_XVFB_PID=
+E2E_WM_PID=
+E2E_APP_PID=
+
+e2e_log() { echo "[e2e] $*" >&2; }
+
+e2e_cleanup() {
+  local pid
+  for pid in "$E2E_APP_PID" "$E2E_WM_PID" "$E2E_XVFB_PID"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+# Prints the program's output and fails the test.
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$E2E_STDOUT" ]; then echo "--- stdout" >&2; tail -n 40 "$E2E_STDOUT" >&2; fi
+  if [ -f "$E2E_STDERR" ]; then echo "--- stderr" >&2; tail -n 40 "$E2E_STDERR" >&2; fi
+  exit 1
+}
+
+# e2e_start_display WIDTHxHEIGHT: an X server on a display number nobody uses (Xvfb picks it
+# and reports it through -displayfd), then openbox on it. Exports DISPLAY.
+e2e_start_display() {
+  local size=${1:-1920x1080}
+  local fdfile=$E2E_TMP/displayfd
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fdfile" \
+    >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  local n=
+  for _ in $(seq 200); do
+    n=$(tr -dc '0-9' <"$fdfile")
+    [ -n "$n" ] && break
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    sleep 0.05
+  done
+  [ -n "$n" ] || e2e_fail "Xvfb reported no display"
+  export DISPLAY=":$n"
+  unset WAYLAND_DISPLAY
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  e2e_fail "openbox did not start"
+}
+
+# e2e_start_app BINARY [ARGS...]: starts the program in the background (working directory as
+# it is; cd first to test another one).
+e2e_start_app() {
+  unset SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  "$@" >"$E2E_STDOUT" 2>"$E2E_STDERR" &
+  E2E_APP_PID=$!
+}
+
+# e2e_wait_window [TIMEOUT_S]: prints the id of the program's visible window once it is there
+# and has stayed the same for half a second (SDL may replace its first window when it sets up
+# the renderer).
+e2e_wait_window() {
+  local timeout=${1:-20} wid= prev= same=0
+  for _ in $(seq $((timeout * 10))); do
+    wid=$(xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null | tail -n 1 || true)
+    if [ -n "$wid" ] && [ "$wid" = "$prev" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1; then
+      same=$((same + 1))
+      if [ "$same" -ge 5 ]; then
+        echo "$wid"
+        return 0
+      fi
+    else
+      same=0
+    fi
+    prev=$wid
+    e2e_alive "$E2E_APP_PID" || e2e_fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  e2e_fail "no steady window after ${timeout}s"
+}
+
+# e2e_focus WINDOW: gives the window the keyboard focus.
+e2e_focus() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+}
+
+# e2e_key KEY...: key presses (xdotool names: Escape, Return, alt+Return, BackSpace ...).
+e2e_key() { xdotool key --delay 60 "$@"; }
+
+# e2e_type TEXT: types the text one key at a time.
+e2e_type() { xdotool type --delay 60 -- "$1"; }
+
+# e2e_screenshot FILE: the whole screen as a PNG.
+e2e_screenshot() { import -window root "$1"; }
+
+# e2e_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the window on the screen.
+e2e_geometry() {
+  local X=0 Y=0 WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# e2e_screen_size: prints "WIDTH HEIGHT" of the X screen.
+e2e_screen_size() { xdotool getdisplaygeometry; }
+
+# e2e_mean FILE: the mean brightness of a picture, 0 to 1.
+e2e_mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+
+# e2e_pixel FILE X Y: the colour of one pixel as "srgb(r,g,b)".
+e2e_pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# e2e_alive PID: true while the process runs (a process that ended but was not waited for yet
+# does not count).
+e2e_alive() {
+  [ -r "/proc/$1/stat" ] || return 1
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# e2e_wait_exit [TIMEOUT_S]: waits for the program to end and sets E2E_STATUS to its exit
+# status, or to "timeout" when it still runs after the timeout. Call it directly, not in $(...):
+# only this shell can wait for the program.
+E2E_STATUS=
+e2e_wait_exit() {
+  local timeout=${1:-10}
+  E2E_STATUS=timeout
+  for _ in $(seq $((timeout * 20))); do
+    if ! e2e_alive "$E2E_APP_PID"; then
+      E2E_STATUS=0
+      wait "$E2E_APP_PID" || E2E_STATUS=$?
+      E2E_APP_PID=
+      return 0
+    fi
+    sleep 0.05
+  done
+}
