@@ -157,7 +157,9 @@ TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
     int alive = 0;
     for (double r : radii) alive += r > i ? 1 : 0;
     ASSERT_EQ(count("particle"), alive) << "after step " << i;
-    if (i <= 39) ASSERT_EQ(alive, 10);
+    if (i <= 39) {
+      ASSERT_EQ(alive, 10);
+    }
   }
   EXPECT_EQ(count("particle"), 0);
 }
@@ -168,7 +170,9 @@ TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
     step(i % 50 == 0);
     ASSERT_GE(game->screenrotation, 0);
     ASSERT_LT(game->screenrotation, 360) << "after step " << i;
-    if (i == 360) EXPECT_EQ(game->screenrotation, 180);
+    if (i == 360) {
+      EXPECT_EQ(game->screenrotation, 180);
+    }
   }
   EXPECT_EQ(game->screenrotation, 0);
 }
