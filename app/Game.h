@@ -135,4 +135,19 @@ class Game {
   void tail(const std::string& command);
 
   // --- The step: motion, drawing, composite, overlays (private helpers) ---
+  // The glow pulse, then every object moved, its velocities renewed, bounced, kicked and
+  // wrapped round; then shrink and grow.
+  void moveobjects();
+  // Every object drawn into "screen": backgrounds first, burnt-out particles removed, then the
+  // objects in list order.
+  void drawobjects();
+  // The grid of random grey cells of a "noise" object.
+  void drawnoise();
+  // "screen" onto the library's screen: turned, tinted, mirrored through "buffer", ghosted and
+  // scan-lined.
+  void composite();
+  // The input line with its hand-over to process(), the idle decay, and the overlays.
+  void overlays();
+  // The jitter of one coordinate: -4 to 4 while screaming, else 0.
+  int jitter();
 };
