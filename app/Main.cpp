@@ -2,12 +2,8 @@
 
 #include "lanthorn/Input.h"
 #include "lanthorn/Key.h"
-#include "lanthorn/Text.h"
 
-Main::Main() {
-  // The input line shows its cursor only while the screen holds no objects.
-  lanthorn::Text::objectcount = [] { return static_cast<int>(Game::objects.size()); };
-}
+Main::Main() = default;
 
 void Main::update() {
   game.update();
