@@ -44,8 +44,8 @@ void Core::addedtostage(platform::Event&) {
 }
 
 void Core::loaded() {
-  // A whole number from 0 up to, but not including, 233280.
-  Random::setseed(std::trunc(platform::Sys::random() * 233280));
+  // A whole number from 0 up to, but not including, 233280 (a drawn 0 never seeds the generator).
+  Random::startupseed(static_cast<int>(platform::Sys::random() * 233280));
   if (Gfx::initrun) {
     Input::init(stage());
     Mouse::init(stage());

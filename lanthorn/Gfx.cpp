@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "lanthorn/Col.h"
 #include "lanthorn/Convert.h"
 #include "lanthorn/Debug.h"
 #include "lanthorn/Text.h"
@@ -14,7 +15,6 @@
 #include "platform/Error.h"
 #include "platform/Lib.h"
 #include "platform/Trace.h"
-#include "lanthorn/Col.h"
 
 namespace lanthorn::Gfx {
 
@@ -35,8 +35,10 @@ int truncint(double value) {
 }  // namespace
 
 void init(platform::Stage* stage) {
+  reset();
   if (initrun) gfxstage = stage;
   clearscreeneachframe = true;
+  set_linethickness(1);
 }
 
 void resizescreen(double, double, int) {
@@ -59,6 +61,9 @@ void initgfx(int width, int height, int scale) {
   devicexres = truncint(platform::Capabilities::screenResolutionX());
   deviceyres = truncint(platform::Capabilities::screenResolutionY());
   screenscale = scale;
+  trect = platform::Rectangle{};
+  tpoint = platform::Point{};
+  alphact = platform::ColorTransform{};
   if (backbuffer) backbuffer->dispose();
   backbuffer = std::make_shared<platform::BitmapData>(screenwidth, screenheight, false, 0);
   drawto = backbuffer;

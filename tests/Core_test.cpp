@@ -69,6 +69,7 @@ TEST_F(FrameLoop, StartUpLeavesTheLoopReadyAndTheRootOnStageOnce) {
   EXPECT_DOUBLE_EQ(core._skip, 200.0);
   EXPECT_EQ(core._framesthissecond_counter, -1);
   EXPECT_FALSE(Gfx::initrun);
+  EXPECT_EQ(Gfx::get_linethickness(), 1);
   ASSERT_TRUE(core._timer);
   EXPECT_DOUBLE_EQ(core._timer->due(), 20);
   // Added to the root container twice, there once, as its topmost child.

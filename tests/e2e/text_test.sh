@@ -47,13 +47,6 @@ wait_match() {
   return 1
 }
 
-# tap KEY: the key held for a few steps, so that a step sees it go down before it comes up.
-tap() {
-  xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup "$1"
-}
-
 e2e_start_app "$bin"
 wid=$(e2e_wait_window)
 e2e_focus "$wid"
@@ -76,12 +69,12 @@ wait_match hello 5 "$hellobox" "$E2E_SHOTS/hello.png" ||
 
 # Enter hands the word over and empties the line: where "hello" was, the empty line (with or
 # without its cursor).
-tap Return
+e2e_key Return
 render empty "" >/dev/null
 wait_match empty 3 "$hellobox" "$E2E_SHOTS/empty.png" "$E2E_SHOTS/cursor.png" ||
   e2e_fail "the line was not emptied by Enter"
 
-tap Escape
+e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" = 0 ] || e2e_fail "Escape: status $E2E_STATUS"
 
