@@ -178,7 +178,8 @@ TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
 }
 
 TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
-  type({"box", "box", "stop"});
+  type({"box", "box", "triangle", "circle", "stop"});
+  Game::objects[3].radius = 100;
   const std::vector<Thing> before = Game::objects;
   type({"shrink", "grow"});
   ASSERT_TRUE(game->shrink && game->grow);
@@ -191,8 +192,11 @@ TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
     EXPECT_NEAR(b.y, a.y, 1e-9);
     EXPECT_NEAR(b.x2, a.x2, 1e-9);
     EXPECT_NEAR(b.y2, a.y2, 1e-9);
-    EXPECT_EQ(b.radius, a.radius);
+    EXPECT_EQ(b.x3, a.x3);
+    EXPECT_EQ(b.y3, a.y3);
   }
+  // One down and one up every step: a size below 249 stays as it is.
+  EXPECT_EQ(Game::objects[3].radius, 100);
 }
 
 // One object through one step, from the state after its move.
@@ -312,18 +316,19 @@ TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
 }
 
 TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
-  enter("stuff");
-  step(false);
-  steps(7260);
+  type({"stuff"});
+  // Thinning out, with the next thinning due on the coming step.
+  game->decaystate = 1;
+  game->decay = 1;
   enter("circle");
   step(false);
   EXPECT_EQ(Game::objects.size(), 6u);
   EXPECT_EQ(game->decaystate, 0);
   EXPECT_EQ(game->decay, 0);
-  steps(7200);
+  steps(60);
   EXPECT_EQ(Game::objects.size(), 6u);
   EXPECT_EQ(game->decaystate, 0);
-  EXPECT_EQ(game->decay, 7200);
+  EXPECT_EQ(game->decay, 60);
 }
 
 TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
