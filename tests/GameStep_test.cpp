@@ -468,21 +468,30 @@ TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
 }
 
-TEST_F(StepTest, TheCreditLineShowsFor120StepsAboveTheExhibitionMessage) {
+TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   type({"credits", "exhibitionmode"});
   step();
   std::vector<uint32_t> shot = snapshot();
   const std::set<std::pair<int, int>> message =
       textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
   ASSERT_TRUE(shows(shot, message));
-  int messagetop = H;
-  for (const auto& p : message) messagetop = std::min(messagetop, p.second);
-  // Something lit above the message that the message does not account for: the credit line.
-  bool credit = false;
-  for (int y = H / 2 + 20; y < messagetop; y++) {
-    for (int x = 0; x < W; x++) credit = credit || shot[std::size_t(y * W + x)] == OVERLAY;
-  }
-  EXPECT_TRUE(credit);
+  // The credit line stands at the top, centred, and names the toy.
+  const auto credit = [&shot]() {
+    int lit = 0, first = W, last = -1;
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < W; x++) {
+        if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
+        lit++;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::make_pair(lit, first + last);
+  };
+  const auto [lit, ends] = credit();
+  EXPECT_GT(lit, 0);
+  EXPECT_NEAR(ends, W, 8) << "centred";
+  for (const auto& p : message) EXPECT_GE(p.second, H / 2);
   EXPECT_EQ(game->showcredits, 119);
   steps(118, true);
   EXPECT_EQ(game->showcredits, 1);
@@ -490,9 +499,7 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsAboveTheExhibitionMessage) {
   EXPECT_EQ(game->showcredits, 0);
   step();
   shot = snapshot();
-  for (int y = H / 2 + 20; y < H; y++) {
-    for (int x = 0; x < W; x++) ASSERT_NE(shot[std::size_t(y * W + x)], OVERLAY) << x << "," << y;
-  }
+  EXPECT_EQ(credit().first, 0);
 }
 
 }  // namespace
