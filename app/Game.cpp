@@ -789,7 +789,8 @@ namespace Col = lanthorn::Col;
 
 // Colour of every overlay text.
 constexpr int OVERLAYCOLOUR = 0xCCCCCC;
-// The credit line: it names the toy and sits one line above the exhibition-mode message.
+// The credit line: it names the toy, centred at the top between the score line and the help
+// line, clear of the exhibition-mode message at the bottom.
 constexpr const char* CREDITTEXT = "QUORLEN - a toy for typed words";
 // Idle steps before the picture starts to thin out, the wait before the first thinning and
 // the steps between two thinnings.
@@ -1208,7 +1209,7 @@ void Game::overlays() {
     showcredits -= 1;
     Text::changesize(1);
     Text::align(Text::LEFT);
-    Text::display(Text::CENTER, h - 24, CREDITTEXT, OVERLAYCOLOUR);
+    Text::display(Text::CENTER, 5, CREDITTEXT, OVERLAYCOLOUR);
     Text::align(Text::CENTER);
     Text::changesize(2);
   }

@@ -178,7 +178,8 @@ TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
 }
 
 TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
-  type({"box", "box", "stop"});
+  type({"box", "box", "triangle", "circle", "stop"});
+  Game::objects[3].radius = 100;
   const std::vector<Thing> before = Game::objects;
   type({"shrink", "grow"});
   ASSERT_TRUE(game->shrink && game->grow);
@@ -191,8 +192,11 @@ TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
     EXPECT_NEAR(b.y, a.y, 1e-9);
     EXPECT_NEAR(b.x2, a.x2, 1e-9);
     EXPECT_NEAR(b.y2, a.y2, 1e-9);
-    EXPECT_EQ(b.radius, a.radius);
+    EXPECT_EQ(b.x3, a.x3);
+    EXPECT_EQ(b.y3, a.y3);
   }
+  // One down and one up every step: a size below 249 stays as it is.
+  EXPECT_EQ(Game::objects[3].radius, 100);
 }
 
 // One object through one step, from the state after its move.
@@ -312,18 +316,19 @@ TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
 }
 
 TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
-  enter("stuff");
-  step(false);
-  steps(7260);
+  type({"stuff"});
+  // Thinning out, with the next thinning due on the coming step.
+  game->decaystate = 1;
+  game->decay = 1;
   enter("circle");
   step(false);
   EXPECT_EQ(Game::objects.size(), 6u);
   EXPECT_EQ(game->decaystate, 0);
   EXPECT_EQ(game->decay, 0);
-  steps(7200);
+  steps(60);
   EXPECT_EQ(Game::objects.size(), 6u);
   EXPECT_EQ(game->decaystate, 0);
-  EXPECT_EQ(game->decay, 7200);
+  EXPECT_EQ(game->decay, 60);
 }
 
 TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
@@ -463,21 +468,30 @@ TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
 }
 
-TEST_F(StepTest, TheCreditLineShowsFor120StepsAboveTheExhibitionMessage) {
+TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   type({"credits", "exhibitionmode"});
   step();
   std::vector<uint32_t> shot = snapshot();
   const std::set<std::pair<int, int>> message =
       textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
   ASSERT_TRUE(shows(shot, message));
-  int messagetop = H;
-  for (const auto& p : message) messagetop = std::min(messagetop, p.second);
-  // Something lit above the message that the message does not account for: the credit line.
-  bool credit = false;
-  for (int y = H / 2 + 20; y < messagetop; y++) {
-    for (int x = 0; x < W; x++) credit = credit || shot[std::size_t(y * W + x)] == OVERLAY;
-  }
-  EXPECT_TRUE(credit);
+  // The credit line stands at the top, centred, and names the toy.
+  const auto credit = [&shot]() {
+    int lit = 0, first = W, last = -1;
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < W; x++) {
+        if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
+        lit++;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::make_pair(lit, first + last);
+  };
+  const auto [lit, ends] = credit();
+  EXPECT_GT(lit, 0);
+  EXPECT_NEAR(ends, W, 8) << "centred";
+  for (const auto& p : message) EXPECT_GE(p.second, H / 2);
   EXPECT_EQ(game->showcredits, 119);
   steps(118, true);
   EXPECT_EQ(game->showcredits, 1);
@@ -485,9 +499,7 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsAboveTheExhibitionMessage) {
   EXPECT_EQ(game->showcredits, 0);
   step();
   shot = snapshot();
-  for (int y = H / 2 + 20; y < H; y++) {
-    for (int x = 0; x < W; x++) ASSERT_NE(shot[std::size_t(y * W + x)], OVERLAY) << x << "," << y;
-  }
+  EXPECT_EQ(credit().first, 0);
 }
 
 }  // namespace

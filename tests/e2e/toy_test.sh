@@ -70,11 +70,14 @@ n=$(compare -metric AE -fuzz 5% "$mirror" "$E2E_TMP/flipped.png" null: 2>&1 | cu
 awk -v n="$n" -v all=$((sw * sh)) 'BEGIN { exit !(n + 0 < all * 0.05) }' ||
   e2e_fail "mirror: the picture is not symmetric top to bottom ($n of $((sw * sh)) pixels differ)"
 
-# A picture for the README: a few shapes, a gradient sky and the score line.
+# A picture for the README: a sky, filled shapes, a greeting, the score line and fire.
 word reset
-word stuff
 word sky
+word stuff
+word fill
+word hello
 word game
+word fire
 shot readme >/dev/null
 
 # Exhibition mode: Escape and the quit words do nothing.
