@@ -23,7 +23,7 @@ namespace S = lanthorn::S;
 
 namespace {
 
-// floor(Random.random × n) as a whole number: one draw.
+// floor(Random::random() × n) as a whole number: one draw.
 int randomwhole(double n) {
   const double r = Random::random();
   return Convert::toint(std::floor(r * n));
