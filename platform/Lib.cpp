@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/Assets.h"
 #include "platform/Capabilities.h"
@@ -30,6 +33,17 @@ struct Texture {
   int width = 0;
   int height = 0;
   bool used = false;
+  std::vector<uint32_t> shown;  // the pixels last uploaded
+};
+
+// One bitmap as a frame shows it: its surface and where and how it lands in the window.
+struct Shown {
+  const BitmapData* data = nullptr;
+  float x = 0, y = 0, w = 0, h = 0;
+  int flip = 0;
+  bool smoothing = false;
+  bool transparent = false;
+  bool operator==(const Shown&) const = default;
 };
 
 struct State {
@@ -44,6 +58,9 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::map<const BitmapData*, Texture> textures;
+  // What the window shows now: a frame that would show the same is not presented again.
+  std::vector<Shown> shownFrame;
+  uint32_t shownColor = 0;
   int requestedWidth = 768;
   int requestedHeight = 432;
   int flags = 0;
@@ -81,6 +98,17 @@ Stage& theStage() {
 bool dummyDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen");
+}
+
+// Whether the machine has a graphics device that an accelerated renderer can use. Without one
+// an OpenGL renderer runs in software (llvmpipe, under Xvfb for instance) and costs far more than
+// SDL's own software renderer: half a second to start and several milliseconds a frame.
+bool graphicsDevice() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
 }
 
 // The stage's own placement in the window: unscaled at the top left, or with SHOW_ALL the
@@ -128,17 +156,10 @@ Texture& textureFor(const BitmapData& data) {
   return t;
 }
 
-void drawBitmap(const Bitmap& bitmap, const Placement& p) {
-  State& s = state();
-  const BitmapDataPtr& data = bitmap.bitmapData;
-  if (!data || data->disposed()) return;
-  Texture& t = textureFor(*data);
-  if (!t.texture) return;
-  SDL_UpdateTexture(t.texture, nullptr, data->pixels(), data->width() * 4);
-  SDL_SetTextureScaleMode(t.texture, bitmap.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(t.texture,
-                          data->transparent() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  double w = data->width() * p.sx, h = data->height() * p.sy;
+// Where a bitmap lands: its rectangle in the window, flipped where the scale is negative.
+Shown place(const Bitmap& bitmap, const Placement& p) {
+  const BitmapData& data = *bitmap.bitmapData;
+  double w = data.width() * p.sx, h = data.height() * p.sy;
   double x = p.tx, y = p.ty;
   int flip = SDL_FLIP_NONE;
   if (w < 0) {
@@ -151,33 +172,66 @@ void drawBitmap(const Bitmap& bitmap, const Placement& p) {
     h = -h;
     flip |= SDL_FLIP_VERTICAL;
   }
-  const SDL_FRect dst{float(x), float(y), float(w), float(h)};
-  SDL_RenderCopyExF(s.renderer, t.texture, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+  return {&data,    float(x), float(y),         float(w),
+          float(h), flip,     bitmap.smoothing, data.transparent()};
 }
 
-void drawChildren(const DisplayObjectContainer& container, const Placement& p) {
+// The bitmaps the display list shows, bottom first.
+void collect(const DisplayObjectContainer& container, const Placement& p, std::vector<Shown>& out) {
   for (int i = 0; i < container.numChildren(); ++i) {
     const DisplayObject* child = container.getChildAt(i);
     if (!child->visible) continue;
     Placement c{p.sx * child->scaleX, p.sy * child->scaleY, p.tx + child->x * p.sx,
                 p.ty + child->y * p.sy};
     if (const auto* bitmap = dynamic_cast<const Bitmap*>(child)) {
-      drawBitmap(*bitmap, c);
+      if (bitmap->bitmapData && !bitmap->bitmapData->disposed()) out.push_back(place(*bitmap, c));
     } else if (const auto* inner = dynamic_cast<const DisplayObjectContainer*>(child)) {
-      drawChildren(*inner, c);
+      collect(*inner, c, out);
     }
   }
 }
 
-// Draws the stage into the renderer (not yet shown).
-void render() {
+std::vector<Shown> frameOfStage() {
+  std::vector<Shown> frame;
+  collect(theStage(), stagePlacement(), frame);
+  return frame;
+}
+
+// Whether the surface's pixels differ from those its texture last received.
+bool pixelsChanged(const BitmapData& data) {
+  State& s = state();
+  const auto it = s.textures.find(&data);
+  if (it == s.textures.end()) return true;
+  const std::vector<uint32_t>& shown = it->second.shown;
+  const size_t n = size_t(data.width()) * size_t(data.height());
+  return shown.size() != n || std::memcmp(shown.data(), data.pixels(), n * 4) != 0;
+}
+
+void drawShown(const Shown& b) {
+  State& s = state();
+  const BitmapData& data = *b.data;
+  Texture& t = textureFor(data);
+  if (!t.texture) return;
+  // Only changed pixels are uploaded again.
+  if (pixelsChanged(data)) {
+    SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
+    t.shown.assign(data.pixels(), data.pixels() + size_t(data.width()) * size_t(data.height()));
+  }
+  SDL_SetTextureScaleMode(t.texture, b.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(t.texture, b.transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  const SDL_FRect dst{b.x, b.y, b.w, b.h};
+  SDL_RenderCopyExF(s.renderer, t.texture, nullptr, &dst, 0, nullptr, SDL_RendererFlip(b.flip));
+}
+
+// Draws the frame into the renderer (not yet shown).
+void render(const std::vector<Shown>& frame) {
   State& s = state();
   Stage& stage = theStage();
   for (auto& [data, t] : s.textures) t.used = false;
   SDL_SetRenderDrawColor(s.renderer, (stage.color >> 16) & 0xFF, (stage.color >> 8) & 0xFF,
                          stage.color & 0xFF, 0xFF);
   SDL_RenderClear(s.renderer);
-  drawChildren(stage, stagePlacement());
+  for (const Shown& b : frame) drawShown(b);
   for (auto it = s.textures.begin(); it != s.textures.end();) {
     if (it->second.used) {
       ++it;
@@ -188,11 +242,20 @@ void render() {
   }
 }
 
+// Shows the stage, unless the window shows exactly this already: the same bitmaps in the same
+// places with the same pixels, and nothing asked for the window to be drawn again. A toy that
+// idles at its input line changes its picture only when the cursor blinks.
 void present() {
   State& s = state();
   if (!s.renderer) return;
-  render();
+  std::vector<Shown> frame = frameOfStage();
+  bool changed = s.needsPresent || frame != s.shownFrame || theStage().color != s.shownColor;
+  for (size_t i = 0; i < frame.size() && !changed; ++i) changed = pixelsChanged(*frame[i].data);
+  if (!changed) return;
+  render(frame);
   SDL_RenderPresent(s.renderer);
+  s.shownFrame = std::move(frame);
+  s.shownColor = theStage().color;
   s.needsPresent = false;
 }
 
@@ -461,6 +524,12 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
 
   Uint32 rendererFlags = (flags & WindowFlags::HARDWARE) ? SDL_RENDERER_ACCELERATED : 0;
   if (flags & WindowFlags::VSYNC) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  if (!graphicsDevice() && !dummyDriver()) {
+    // No device to accelerate with: SDL's own software renderer, on the window's plain surface.
+    // There is nothing to wait for a vertical blank on either.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    rendererFlags = SDL_RENDERER_SOFTWARE;
+  }
   s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
@@ -514,6 +583,7 @@ void shutdown() {
   State& s = state();
   for (auto& [data, t] : s.textures) SDL_DestroyTexture(t.texture);
   s.textures.clear();
+  s.shownFrame.clear();
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   s.renderer = nullptr;
   if (s.window) SDL_DestroyWindow(s.window);
@@ -547,7 +617,8 @@ std::vector<uint32_t> readWindowPixels(int& width, int& height) {
   State& s = state();
   width = height = 0;
   if (!s.renderer) return {};
-  render();
+  render(frameOfStage());
+  s.needsPresent = true;  // the renderer now holds a frame the window may not show yet
   SDL_GetRendererOutputSize(s.renderer, &width, &height);
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
   if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
