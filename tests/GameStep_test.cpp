@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Main.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Input.h"
+#include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Assets.h"
 #include "platform/Events.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Headless.h"
 #include "tests/support/TextFixture.h"
 
 namespace {
@@ -500,6 +503,36 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   step();
   shot = snapshot();
   EXPECT_EQ(credit().first, 0);
+}
+
+// --- The whole loop ---
+
+// The real start-up and frame loop: keys on the stage, the scene's step, the picture.
+TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
+  Game::objects = std::vector<Thing>{};
+  testsupport::Headless app;
+  const Game& game = lanthorn::Scene::scenelist.at(0).as<Main>()->game;
+  for (char c : std::string("blue")) {
+    const int code = std::toupper(static_cast<unsigned char>(c));
+    app.keyDown(code, c);
+    app.keyUp(code);
+  }
+  app.keyDown(13, 13);
+  app.runFor(100);
+  app.keyUp(13);
+  app.runFor(100);
+  EXPECT_EQ(game.bgcol, 0x31A2F2);
+  EXPECT_EQ(game.score, 1);
+  const platform::BitmapData& screen = *Gfx::backbuffer;
+  for (const auto& [x, y] : {std::pair{0, 0},
+                             {screen.width() - 1, 0},
+                             {0, screen.height() - 1},
+                             {screen.width() - 1, screen.height() - 1}}) {
+    EXPECT_EQ(screen.getPixel32(x, y), OPAQUE | 0x31A2F2u) << x << "," << y;
+  }
+  EXPECT_EQ(Text::currentsize, 2);
+  EXPECT_EQ(Text::textalign, Text::CENTER);
+  Game::objects = std::vector<Thing>{};
 }
 
 }  // namespace
