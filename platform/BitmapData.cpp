@@ -89,7 +89,9 @@ uint32_t BitmapData::blend(uint32_t dst, uint32_t src, bool opaqueTarget) {
   if (sa == 255) return opaqueTarget ? (src | 0xFF000000u) : src;
   const uint32_t sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
   const uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
-  if (opaqueTarget) {
+  // Over an opaque pixel the weighted sum below reduces to this one, with a constant divisor:
+  // (255 X + 32512) / 65025 and (X + 127) / 255 round alike for every whole X.
+  if (opaqueTarget || (dst >> 24) == 255) {
     const uint32_t ia = 255 - sa;
     const uint32_t r = (sr * sa + dr * ia + 127) / 255;
     const uint32_t g = (sg * sa + dg * ia + 127) / 255;

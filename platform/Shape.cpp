@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace platform {
@@ -374,6 +375,14 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
     const uint8_t* cov = mask + size_t(y - my) * size_t(stride) + size_t(x0 - mx);
     uint32_t* dst = target.pixels() + size_t(y) * W + size_t(x0);
     for (int i = 0, n = x1 - x0; i < n; ++i) {
+      // Most of a stroke's mask is empty: pass over it eight bytes at a time.
+      while (i + 8 <= n) {
+        uint64_t eight;
+        std::memcpy(&eight, cov + i, 8);
+        if (eight != 0) break;
+        i += 8;
+      }
+      if (i >= n) break;
       const uint32_t src = sources[cov[i]];
       if ((src >> 24) == 0) continue;
       const uint32_t d = dst[i];
@@ -383,6 +392,42 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
         lastOut = BitmapData::blend(d, src, opaque);
       }
       dst[i] = lastOut;
+    }
+  }
+}
+
+// A closed path of four corners (a fifth point may repeat the first) along the axes, every
+// corner on whole pixels: the rectangle it bounds, [x0, x1) x [y0, y1).
+bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& x1, double& y1) {
+  if (n == 5 && (p[4].x != p[0].x || p[4].y != p[0].y)) return false;
+  if (n != 4 && n != 5) return false;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (p[i].x != std::floor(p[i].x) || p[i].y != std::floor(p[i].y)) return false;
+  }
+  const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!across && !down) return false;
+  x0 = std::min(p[0].x, p[2].x);
+  x1 = std::max(p[0].x, p[2].x);
+  y0 = std::min(p[0].y, p[2].y);
+  y1 = std::max(p[0].y, p[2].y);
+  return true;
+}
+
+// Blends one source pixel over the rectangle (x0, y0)-(x1, y1) of the target, which it lies in.
+void blendRect(BitmapData& target, int x0, int y0, int x1, int y1, uint32_t src) {
+  const bool opaque = !target.transparent();
+  const size_t W = size_t(target.width());
+  uint32_t lastDst = 0, lastOut = BitmapData::blend(0, src, opaque);
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* dst = target.pixels() + size_t(y) * W;
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t d = dst[x];
+      if (d != lastDst) {
+        lastDst = d;
+        lastOut = BitmapData::blend(d, src, opaque);
+      }
+      dst[x] = lastOut;
     }
   }
 }
@@ -514,6 +559,21 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     if (!s.gather(*this, li, m) || (s.runs.empty() && s.circles.empty())) continue;
     const double halfWidth = layer.fill ? 0 : std::max(layer.thickness, 1.0) * 0.5;
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
+
+    // A filled rectangle along the axes with its corners on whole pixels covers whole pixels
+    // fully and nothing beside them, exactly as the rasteriser would find: no mask is needed.
+    if (layer.fill && s.circles.empty() && s.runs.size() == 1) {
+      double rx0, ry0, rx1, ry1;
+      if (pixelRectangle(&s.points[s.runs[0].first], s.runs[0].count, rx0, ry0, rx1, ry1)) {
+        rx0 = std::max(rx0, 0.0);
+        ry0 = std::max(ry0, 0.0);
+        rx1 = std::min(rx1, double(W));
+        ry1 = std::min(ry1, double(H));
+        if (rx0 < rx1 && ry0 < ry1)
+          blendRect(target, int(rx0), int(ry0), int(rx1), int(ry1), sources[255]);
+        continue;
+      }
+    }
 
     // A small circle wholly on the target: its mask may be one drawn before.
     if (s.runs.empty() && s.circles.size() == 1) {

@@ -13,9 +13,11 @@ std::function<void(const std::string&)>& sink() {
 }
 }  // namespace
 
-void setTraceSink(std::function<void(const std::string& line)> s) { sink() = std::move(s); }
+void setTraceSink(std::function<void(const std::string& line)> s) {
+  sink() = std::move(s);
+}
 
-void trace(const std::string& message, std::source_location where) {
+void trace(const std::string& message, SourceLocation where) {
   std::string_view file = where.file_name();
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);

@@ -44,8 +44,8 @@ void BitmapFont::addGlyphFrame(int charCode, const platform::Rectangle& area, in
     const double top = std::max(r.y, 0.0);
     const double right = std::min(r.right(), double(bitmap->width()));
     const double bottom = std::min(r.bottom(), double(bitmap->height()));
-    xoffset += truncInt(left - r.x);
-    yoffset += truncInt(top - r.y);
+    xoffset = truncInt(xoffset + (left - r.x));
+    yoffset = truncInt(yoffset + (top - r.y));
     r = {left, top, right - left, bottom - top};
   }
   if (!(r.width > 0) || !(r.height > 0)) return;
@@ -138,7 +138,8 @@ BitmapFontPtr BitmapFont::fromAngelCode(platform::BitmapDataPtr atlas,
     if (code == spaceCode) {
       font->spaceWidth = xadvance;
     } else {
-      font->lineHeight = std::max(font->lineHeight, int(area.height) + yoffset);
+      // Summed as reals and clamped: extreme heights and offsets cannot overflow.
+      font->lineHeight = std::max(font->lineHeight, truncInt(area.height + yoffset));
     }
   }
   return font;

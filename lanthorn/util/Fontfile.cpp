@@ -13,7 +13,16 @@ Fontfile::Fontfile(const std::string& name) {
   const std::string description = folder + ".fnt";
   if (platform::Assets::exists(description)) {
     type = "bitmap";
-    fontxml = std::make_shared<platform::XmlDocument>(platform::Assets::getText(description));
+    // A description listed but unreadable, or a page that cannot be decoded, is named in an
+    // error of the library's own; the XML reader's errors pass unchanged.
+    std::string text;
+    try {
+      text = platform::Assets::getText(description);
+    } catch (const platform::Error& e) {
+      throw platform::Error("ERROR: Cannot set font to \"" + name + "\", its description " +
+                            description + " cannot be read: " + e.what());
+    }
+    fontxml = std::make_shared<platform::XmlDocument>(text);
     // Only the first page is ever read. A description without its page cannot make a font.
     const std::string pageid = folder + "_0.png";
     const std::string pagepath = platform::Assets::getPath(pageid);
@@ -22,7 +31,13 @@ Fontfile::Fontfile(const std::string& name) {
       throw platform::Error("ERROR: Cannot set font to \"" + name + "\", the page picture " +
                             pageid + " of " + description + " is missing.");
     }
-    const platform::BitmapDataPtr page = platform::Assets::getBitmapData(pageid);
+    platform::BitmapDataPtr page;
+    try {
+      page = platform::Assets::getBitmapData(pageid);
+    } catch (const platform::Error& e) {
+      throw platform::Error("ERROR: Cannot set font to \"" + name + "\", the page picture " +
+                            pageid + " of " + description + " cannot be read: " + e.what());
+    }
     if (!page) {
       throw platform::Error("ERROR: Cannot set font to \"" + name + "\", the page picture " +
                             pageid + " of " + description + " is missing.");

@@ -1,0 +1,227 @@
+// The cost of one rendered step of the whole toy: the library's step (keys, the cleared picture,
+// the scene with the game's motion, drawing, composite and overlays, then the input line and the
+// debug log), headless at 384x216 with the build's assets and a seeded generator, under five
+// loads. At the end each load's CPU time per step is printed as a share of the 33.3 ms budget
+// of one step, with the ratio of load (a) to a plain copy of the screen.
+//
+//   (a) 200 mixed shapes with every effect on, a gradient, a pattern, noise and scan lines
+//   (b) 1000 filled shapes growing
+//   (c) 5000 outlined shapes
+//   (d) 110 particles burning out inside a list of 3000 objects
+//   (e) the idle picture: no objects, the input line
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Main.h"
+#include "lanthorn/Gfx.h"
+#include "lanthorn/Music.h"
+#include "lanthorn/Random.h"
+#include "lanthorn/Scene.h"
+#include "platform/Trace.h"
+#include "tests/support/Headless.h"
+
+namespace {
+
+constexpr int SEED = 4242;
+constexpr double BUDGET_MS = 1000.0 / 30;
+
+// The toy, started once for every benchmark: the real start-up on a 1920x1080 monitor (so a
+// 384x216 logical screen), without sound effects and without the process exit.
+struct Toy {
+  Toy() {
+    Game::playsound = [](const std::string&) {};
+    Game::exitprocess = [](int) {};
+    platform::setTraceSink([](const std::string&) {});
+    app = std::make_unique<testsupport::Headless>();
+    scene = lanthorn::Scene::scenelist.at(0).as<Main>();
+    fresh = std::make_unique<Game>(scene->game);
+  }
+
+  // The game as start-up made it, no objects, the same seed; then the words, as typed.
+  Game& prepare(const std::vector<std::string>& words) {
+    scene->game = *fresh;
+    Game::objects = std::vector<Thing>{};
+    lanthorn::Music::play("nothing");
+    lanthorn::Random::setseed(SEED);
+    for (const std::string& w : words) scene->game.process(w);
+    return scene->game;
+  }
+
+  // The word repeated until the list holds n objects.
+  Game& fillto(size_t n, const std::vector<std::string>& cycle) {
+    for (size_t i = 0; Game::objects.size() < n; ++i) {
+      scene->game.process(cycle[i % cycle.size()]);
+    }
+    while (Game::objects.size() > n) Game::objects.pop_back();
+    return scene->game;
+  }
+
+  // One step as the frame loop runs the last step of a tick: rendered.
+  void step() {
+    lanthorn::Gfx::skiprender = false;
+    app->root().doupdate();
+  }
+
+  std::unique_ptr<testsupport::Headless> app;
+  Main* scene = nullptr;
+  std::unique_ptr<Game> fresh;
+};
+
+Toy& toy() {
+  static Toy* t = new Toy();  // kept to the end of the process, as the toy's own state is
+  return *t;
+}
+
+const std::vector<std::string> kMixed = {"circle", "box", "triangle", "hexagon", "line", "stripe"};
+
+void run(benchmark::State& state) {
+  Toy& t = toy();
+  for (int i = 0; i < 30; ++i) t.step();  // a second of warming up
+  for (auto _ : state) t.step();
+  state.counters["objects"] = double(Game::objects.size());
+}
+
+void BM_StepA_EveryEffect(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({"gradient", "pattern", "noise", "scan"});
+  t.fillto(204, kMixed);
+  for (const char* w : {"scream", "spooky", "mirror", "reflect", "disco", "spin", "bleed"}) {
+    t.scene->game.process(w);
+  }
+  run(state);
+}
+BENCHMARK(BM_StepA_EveryEffect)->Unit(benchmark::kMillisecond);
+
+void BM_StepB_FilledGrowing(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({"fill"});
+  t.fillto(1000, {"circle", "box", "triangle", "hexagon"});
+  t.scene->game.process("grow");
+  run(state);
+}
+BENCHMARK(BM_StepB_FilledGrowing)->Unit(benchmark::kMillisecond);
+
+void BM_StepC_Outlined(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({});
+  t.fillto(5000, {"circle", "box", "triangle", "hexagon"});
+  run(state);
+}
+BENCHMARK(BM_StepC_Outlined)->Unit(benchmark::kMillisecond);
+
+// 110 particles spread through 3000 objects, each in its last step: every step measured removes
+// all of them from the list. The list is put back, untimed, before each step.
+void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({});
+  for (int k = 0; k < 11; ++k) {
+    t.fillto(Game::objects.size() + 263, {"circle", "box", "triangle", "hexagon"});
+    t.scene->game.process("fire");
+  }
+  t.fillto(3000, {"circle", "box"});
+  int particles = 0;
+  for (Thing& thing : Game::objects) {
+    if (thing.type == "particle") {
+      thing.radius = 1;
+      ++particles;
+    }
+  }
+  const std::vector<Thing> full = Game::objects;
+  const Game game = t.scene->game;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game::objects = full;
+    t.scene->game = game;
+    state.ResumeTiming();
+    t.step();
+  }
+  state.counters["objects"] = double(full.size());
+  state.counters["particles"] = particles;
+}
+BENCHMARK(BM_StepD_ParticlesBurnOut)->Unit(benchmark::kMillisecond);
+
+void BM_StepE_Idle(benchmark::State& state) {
+  toy().prepare({});
+  run(state);
+}
+BENCHMARK(BM_StepE_Idle)->Unit(benchmark::kMillisecond);
+
+// The yardstick: one plain copy of a whole 384x216 picture onto the screen.
+void BM_PlainScreenCopy(benchmark::State& state) {
+  toy();
+  const platform::BitmapData source(lanthorn::Gfx::screenwidth, lanthorn::Gfx::screenheight, false,
+                                    0xFF336699);
+  platform::BitmapData& screen = *lanthorn::Gfx::backbuffer;
+  for (auto _ : state) {
+    screen.copyPixels(source, source.rect(), {0, 0});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlainScreenCopy)->Unit(benchmark::kMillisecond);
+
+// The console report, then the summary against the budget.
+class BudgetReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      msPerStep[run.benchmark_name()] =
+          run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+  }
+
+  void summary() const {
+    std::printf("\nOne rendered step, CPU time, share of the %.1f ms budget:\n", BUDGET_MS);
+    const struct {
+      const char* name;
+      const char* label;
+      double target;  // share of the budget; 0: none
+    } loads[] = {
+        {"BM_StepA_EveryEffect", "(a) 200 shapes, every effect", 0.10},
+        {"BM_StepB_FilledGrowing", "(b) 1000 filled shapes, grow", 0},
+        {"BM_StepC_Outlined", "(c) 5000 outlined shapes", 0},
+        {"BM_StepD_ParticlesBurnOut", "(d) 110 particles dying in 3000", 0},
+        {"BM_StepE_Idle", "(e) idle: input line only", 0.01},
+    };
+    for (const auto& load : loads) {
+      const auto it = msPerStep.find(load.name);
+      if (it == msPerStep.end()) continue;
+      const double share = it->second / BUDGET_MS;
+      std::printf("  %-34s %8.3f ms  %6.2f%%", load.label, it->second, share * 100);
+      if (load.target > 0) {
+        std::printf("  (target < %g%%: %s)", load.target * 100,
+                    share < load.target ? "met" : "MISSED");
+      }
+      std::printf("\n");
+    }
+    const auto a = msPerStep.find("BM_StepA_EveryEffect");
+    const auto copy = msPerStep.find("BM_PlainScreenCopy");
+    if (a != msPerStep.end() && copy != msPerStep.end() && copy->second > 0) {
+      std::printf("  load (a) / a plain copy of the screen (%.4f ms): %.0f\n", copy->second,
+                  a->second / copy->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> msPerStep;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BudgetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.summary();
+  benchmark::Shutdown();
+  return 0;
+}

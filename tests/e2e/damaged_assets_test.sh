@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real binary with damaged assets: the executable, its catalogue and data/ are copied to a
+# fresh folder and one thing is damaged each run. A damaged font ends the process with status 1
+# and one clear error text on standard error (the library's "ERROR: " texts, or the XML reader's
+# and the font builder's own); damaged sounds and a damaged song play on silently. Nothing
+# crashes or hangs.
+source "$(dirname "$0")/lib.sh"
+bin=$(realpath "$1")
+build=$(dirname "$bin")
+
+e2e_start_display 1280x720
+
+# copy NAME: a fresh copy of the program in $E2E_TMP/NAME; prints the folder.
+copy() {
+  local dir=$E2E_TMP/$1
+  mkdir -p "$dir"
+  cp "$bin" "$build/manifest" "$dir/"
+  cp -r "$build/data" "$dir/"
+  echo "$dir"
+}
+
+# no_crash: fails when standard error shows a crash or a sanitizer report.
+no_crash() {
+  if grep -qE 'Segmentation|Aborted|AddressSanitizer|runtime error|terminate called' "$E2E_STDERR"; then
+    e2e_fail "$1: crashed"
+  fi
+}
+
+# ends_with NAME STATUS TEXT: the copy in the named folder, started, ends within 20 s with the
+# status and with the text as the first line on standard error.
+ends_with() {
+  local name=$1 status=$2 text=$3
+  e2e_start_app "$E2E_TMP/$name/quorlen"
+  e2e_wait_exit 20
+  [ "$E2E_STATUS" != timeout ] || e2e_fail "$name: still running after 20 s"
+  no_crash "$name"
+  [ "$E2E_STATUS" = "$status" ] || e2e_fail "$name: status $E2E_STATUS, expected $status"
+  local first
+  first=$(head -n 1 "$E2E_STDERR")
+  [ "$first" = "$text" ] || e2e_fail "$name: standard error begins \"$first\", expected \"$text\""
+  e2e_log "$name: status $status, \"$text\""
+}
+
+fnt=data/fonts/default/default.fnt
+png=data/fonts/default/default_0.png
+tab=$'\t'
+
+# The font's page, cut short.
+dir=$(copy truncated_png)
+truncate -s 200 "$dir/$png"
+ends_with truncated_png 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: The image file \"$png\" is damaged or truncated: Read Error"
+
+# An empty catalogue: no font at all.
+dir=$(copy empty_catalogue)
+: >"$dir/manifest"
+ends_with empty_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
+
+# The description's catalogue line without its path: the line is skipped, so no font.
+dir=$(copy line_without_path)
+sed -i "s#^$fnt$tab\\([A-Z]*\\)$tab.*#$fnt$tab\\1$tab#" "$dir/manifest"
+grep -q "^$fnt${tab}TEXT$tab\$" "$dir/manifest" || e2e_fail "line_without_path: the catalogue was not changed"
+ends_with line_without_path 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
+
+# The page's catalogue line without its path.
+dir=$(copy page_line_without_path)
+sed -i "s#^$png$tab\\([A-Z]*\\)$tab.*#$png$tab\\1$tab#" "$dir/manifest"
+ends_with page_line_without_path 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt is missing."
+
+# A catalogue line whose path names a file that is not there.
+dir=$(copy path_to_nothing)
+rm "$dir/$fnt"
+ends_with path_to_nothing 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
+
+# A font description that is not well-formed XML: the reader's own text.
+dir=$(copy broken_xml)
+printf '<font><info face="default"' >"$dir/$fnt"
+ends_with broken_xml 1 "Error parsing start element tag"
+
+# A glyph entry with no character code: the builder's own text.
+dir=$(copy char_without_code)
+sed -i '0,/<char id="33"/s//<char/' "$dir/$fnt"
+ends_with char_without_code 1 "Invalid font xml data!"
+
+# Zero-byte sounds and song: the toy starts, beeps and plays its music silently, and quits
+# cleanly on Escape.
+dir=$(copy zero_byte_ogg)
+for f in "$dir"/data/sounds/*.ogg "$dir"/data/music/*.ogg; do : >"$f"; done
+e2e_start_app "$dir/quorlen"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+sleep 0.3
+for w in circle music many spin music; do
+  e2e_type "$w"
+  e2e_key Return
+  sleep 0.3
+  e2e_alive "$E2E_APP_PID" || e2e_fail "zero_byte_ogg: the program ended after \"$w\""
+done
+e2e_key Escape
+e2e_wait_exit 10
+no_crash zero_byte_ogg
+[ "$E2E_STATUS" = 0 ] || e2e_fail "zero_byte_ogg: status $E2E_STATUS after Escape, expected 0"
+if grep -q "ERROR" "$E2E_STDERR"; then e2e_fail "zero_byte_ogg: an error on standard error"; fi
+e2e_log "zero_byte_ogg: played on silently, status 0 on Escape"
+
+echo "damaged assets test passed"
