@@ -1,0 +1,683 @@
+// One step of the toy after another: motion, the picture that reaches the library's screen, the
+// overlays and the idle decay, on a headless 384x216 screen with the font "default" of the build
+// and a seeded generator.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Main.h"
+#include "lanthorn/Gfx.h"
+#include "lanthorn/Input.h"
+#include "lanthorn/Random.h"
+#include "lanthorn/Scene.h"
+#include "lanthorn/Text.h"
+#include "platform/Assets.h"
+#include "platform/Events.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Headless.h"
+#include "tests/support/TextFixture.h"
+
+namespace {
+
+namespace Gfx = lanthorn::Gfx;
+namespace Text = lanthorn::Text;
+namespace Input = lanthorn::Input;
+namespace Random = lanthorn::Random;
+
+constexpr int W = 384;
+constexpr int H = 216;
+constexpr uint32_t OPAQUE = 0xFF000000;
+constexpr uint32_t OVERLAY = 0xCCCCCC;
+
+// The game with the library's screen, the font "default" and the keyboard, stepped the way the
+// frame loop steps it: keys, the picture cleared, the scene, then the input line.
+class StepTest : public GameHarness {
+ protected:
+  void SetUp() override {
+    testsupport::resetTextModule();
+    platform::Assets::initializeFrom(QUORLEN_BINARY_DIR "/manifest");
+    GameHarness::SetUp();
+    Gfx::backbuffer = std::make_shared<platform::BitmapData>(W, H, false, OPAQUE);
+    Gfx::drawtoscreen();
+    Gfx::clearscreeneachframe = true;
+    Gfx::skiprender = false;
+    Text::init(nullptr);
+    Text::setfont("default", 2);
+    Input::resetKeys();
+    Input::keybuffer.clear();
+  }
+
+  void TearDown() override {
+    Input::resetKeys();
+    Input::keybuffer.clear();
+    GameHarness::TearDown();
+    testsupport::resetTextModule();
+    Gfx::backbuffer = nullptr;
+    Gfx::drawto = nullptr;
+    platform::Assets::clearCache();
+  }
+
+  static void keydown(int keyCode, int charCode) {
+    platform::KeyboardEvent down(platform::EventType::KEY_DOWN);
+    down.keyCode = keyCode;
+    down.charCode = charCode;
+    Input::handlekeydown(down);
+  }
+  static void keyup(int keyCode) {
+    platform::KeyboardEvent up(platform::EventType::KEY_UP);
+    up.keyCode = keyCode;
+    Input::handlekeyup(up);
+  }
+
+  // Types the word and presses Enter before the next step; the step after that releases Enter.
+  void enter(const std::string& word) {
+    for (char c : word) {
+      const int code = std::toupper(static_cast<unsigned char>(c));
+      keydown(code, c);
+      keyup(code);
+    }
+    keydown(13, 13);
+    enterdown = true;
+  }
+
+  // One step of the frame loop; a rendered step clears the screen first and draws the input
+  // line after the scene.
+  void step(bool rendered = true) {
+    Input::update();
+    Gfx::skiprender = !rendered;
+    if (rendered) Gfx::clearscreen();
+    game->update();
+    if (rendered) Text::drawstringinput();
+    Gfx::skiprender = false;
+    if (enterdown) {
+      keyup(13);
+      enterdown = false;
+    }
+  }
+  void steps(int n, bool rendered = false) {
+    for (int i = 0; i < n; i++) step(rendered);
+  }
+
+  static uint32_t pixel(int x, int y) { return Gfx::backbuffer->getPixel32(x, y) & 0xFFFFFF; }
+
+  // Where the text, drawn at size 1 with the anchor LEFT in the overlay colour, would put its
+  // pixels on a black screen. The screen is cleared by the reference drawing.
+  static std::set<std::pair<int, int>> textpixels(double x, double y, const std::string& text) {
+    Gfx::drawtoscreen();
+    Gfx::clearscreen();
+    Text::changesize(1);
+    Text::align(Text::LEFT);
+    Text::display(x, y, text, OVERLAY);
+    Text::align(Text::CENTER);
+    Text::changesize(2);
+    std::set<std::pair<int, int>> lit;
+    for (int j = 0; j < H; j++) {
+      for (int i = 0; i < W; i++) {
+        if (pixel(i, j) == OVERLAY) lit.insert({i, j});
+      }
+    }
+    return lit;
+  }
+
+  // The screen's pixels as they are now.
+  static std::vector<uint32_t> snapshot() {
+    std::vector<uint32_t> s;
+    for (int j = 0; j < H; j++) {
+      for (int i = 0; i < W; i++) s.push_back(pixel(i, j));
+    }
+    return s;
+  }
+
+  // True when every lit pixel of the text shows the overlay colour in the snapshot.
+  static bool shows(const std::vector<uint32_t>& shot, const std::set<std::pair<int, int>>& lit) {
+    if (lit.empty()) return false;
+    for (const auto& [i, j] : lit) {
+      if (shot[std::size_t(j * W + i)] != OVERLAY) return false;
+    }
+    return true;
+  }
+
+  bool enterdown = false;
+};
+
+// --- Motion ---
+
+TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
+  type({"fire"});
+  ASSERT_EQ(count("particle"), 10);
+  std::vector<double> radii;
+  for (const Thing& t : Game::objects) radii.push_back(t.radius);
+  for (int i = 1; i <= 60; i++) {
+    step(i % 10 == 0);
+    // A particle made with radius R (40 to 60) burns on R - 1 steps and is removed on step R.
+    int alive = 0;
+    for (double r : radii) alive += r > i ? 1 : 0;
+    ASSERT_EQ(count("particle"), alive) << "after step " << i;
+    if (i <= 39) {
+      ASSERT_EQ(alive, 10);
+    }
+  }
+  EXPECT_EQ(count("particle"), 0);
+}
+
+TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
+  type({"spin"});
+  for (int i = 1; i <= 720; i++) {
+    step(i % 50 == 0);
+    ASSERT_GE(game->screenrotation, 0);
+    ASSERT_LT(game->screenrotation, 360) << "after step " << i;
+    if (i == 360) {
+      EXPECT_EQ(game->screenrotation, 180);
+    }
+  }
+  EXPECT_EQ(game->screenrotation, 0);
+}
+
+TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
+  type({"box", "box", "triangle", "circle", "stop"});
+  Game::objects[3].radius = 100;
+  const std::vector<Thing> before = Game::objects;
+  type({"shrink", "grow"});
+  ASSERT_TRUE(game->shrink && game->grow);
+  steps(20);
+  ASSERT_EQ(Game::objects.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); i++) {
+    const Thing& a = before[i];
+    const Thing& b = Game::objects[i];
+    EXPECT_NEAR(b.x, a.x, 1e-9);
+    EXPECT_NEAR(b.y, a.y, 1e-9);
+    EXPECT_NEAR(b.x2, a.x2, 1e-9);
+    EXPECT_NEAR(b.y2, a.y2, 1e-9);
+    EXPECT_EQ(b.x3, a.x3);
+    EXPECT_EQ(b.y3, a.y3);
+  }
+  // One down and one up every step: a size below 249 stays as it is.
+  EXPECT_EQ(Game::objects[3].radius, 100);
+}
+
+// One object through one step, from the state after its move.
+struct MotionCase {
+  const char* name;
+  Thing thing;
+  Thing expected;
+};
+
+Thing thing(const char* type, const char* action, double x, double y, double vx, double vy,
+            double radius) {
+  Thing t;
+  t.type = type;
+  t.action = action;
+  t.x = t.x2 = x;
+  t.y = t.y2 = y;
+  t.x3 = 100;
+  t.y3 = 100;
+  t.vx = t.vx2 = vx;
+  t.vy = t.vy2 = vy;
+  t.radius = radius;
+  return t;
+}
+
+TEST_F(StepTest, MotionAtTheEdges) {
+  const MotionCase cases[] = {
+      // Turned back at the left edge: -0.5 after the move, then the new speed once more.
+      {"bounce", thing("circle", "bounce", 1.5, 50, -2, 0, 10), thing("", "", 1.5, 50, 2, 0, 10)},
+      // Carried round just outside the other edge, with the second point.
+      {"wrap left", thing("circle", "falling", -19.5, 50, -1, 0, 20),
+       thing("", "", -20.5 + W + 40, 50, -1, 0, 20)},
+      {"on the edge", thing("circle", "falling", -19, 50, -1, 0, 20),
+       thing("", "", -20, 50, -1, 0, 20)},
+      {"wrap bottom", thing("box", "falling", 50, H + 10.5, 0, 0, 10),
+       thing("", "", 50, H + 10.5 - H - 20, 0, 0, 10)},
+      // Bands never wrap along their length.
+      {"xstripe", thing("xstripe", "none", -500, 50, 0, 0, 100),
+       thing("", "", -500, 50, 0, 0, 100)},
+      {"ystripe", thing("ystripe", "none", 50, -500, 0, 0, 100),
+       thing("", "", 50, -500, 0, 0, 100)},
+  };
+  for (const MotionCase& c : cases) {
+    Game::objects = {c.thing};
+    // The bounce case gets a fresh velocity only when para runs out: keep it from running out.
+    Game::objects[0].para = 50;
+    step(false);
+    const Thing& t = Game::objects[0];
+    EXPECT_DOUBLE_EQ(t.x, c.expected.x) << c.name;
+    EXPECT_DOUBLE_EQ(t.x2, c.expected.x) << c.name;
+    EXPECT_DOUBLE_EQ(t.y, c.expected.y) << c.name;
+    EXPECT_DOUBLE_EQ(t.vx, c.expected.vx) << c.name;
+    EXPECT_EQ(t.x3, 100) << c.name << ": the third point is never carried round";
+  }
+}
+
+TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
+  Game::objects = {thing("circle", "moving", 100, 100, 0, 0, 10),
+                   thing("particle", "movingfast", 100, 100, 0, 0, 50)};
+  step(false);
+  const Thing& slow = Game::objects[0];
+  const Thing& fast = Game::objects[1];
+  EXPECT_GE(slow.para, 30);
+  EXPECT_LE(slow.para, 90);
+  EXPECT_EQ(fast.para, 180);
+  for (double v : {slow.vx, slow.vy, slow.vx2, slow.vy2, slow.vx3, slow.vy3}) {
+    EXPECT_GE(std::abs(v), 1);
+    EXPECT_LT(std::abs(v), 3);
+  }
+  for (double v : {fast.vx, fast.vy, fast.vx2, fast.vy2, fast.vx3, fast.vy3}) {
+    EXPECT_GE(std::abs(v), 5);
+    EXPECT_LT(std::abs(v), 8);
+  }
+}
+
+TEST_F(StepTest, GlowClimbsTo64AndFallsBack) {
+  game->glow = 63;
+  step(false);
+  EXPECT_EQ(game->glow, 64);
+  EXPECT_EQ(game->glowdir, 1);
+  step(false);
+  EXPECT_EQ(game->glow, 63);
+  steps(63);
+  EXPECT_EQ(game->glow, 0);
+  EXPECT_EQ(game->glowdir, 0);
+}
+
+// --- Drawing ---
+
+// How many numbers the generator gave since it stood at the state from.
+int drawssince(int from) {
+  const int now = Random::seed;
+  Random::setseed(from);
+  int n = 0;
+  while (Random::seed != now && n < 10000) {
+    Random::random();
+    n++;
+  }
+  Random::setseed(now);
+  return n;
+}
+
+TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
+  struct Case {
+    const char* kind;
+    bool scream;
+    double rotation;
+    int draws;
+  };
+  const Case cases[] = {
+      // The corner, then the far corner less the corner again: six jitters.
+      {"box", true, 0, 6},
+      {"xstripe", true, 0, 6},
+      {"triangle", true, 0, 6},
+      {"circle", true, 0, 2},
+      {"hexagon", true, 0, 2},
+      {"text", true, 0, 2},
+      {"particle", true, 0, 2},
+      {"circle", false, 0, 0},
+      // Pattern dots are never jittered; scan lines are painted after the composite.
+      {"pattern", true, 0, 0},
+      {"scanline", true, 0, 0},
+      // One row of the gradient for every row of "screen", each row jittered across and down.
+      {"gradient", true, 0, 2 * 2 * H},
+      // 20 by 12 cells of a grey level and an alpha, 24 by 20 while the picture is turned, and
+      // two jitters more a cell while screaming.
+      {"noise", false, 0, 240 * 2},
+      {"noise", false, 0.5, 480 * 2},
+      {"noise", true, 0, 240 * 4},
+  };
+  for (const Case& c : cases) {
+    Thing t = thing(c.kind, "none", 100, 100, 2, 2, 30);
+    t.text = "hi";
+    Game::objects = {t};
+    game->scream = c.scream;
+    game->screenrotation = c.rotation;
+    const int from = Random::seed;
+    step(false);
+    EXPECT_EQ(drawssince(from), c.draws) << c.kind << (c.scream ? " screaming" : "");
+  }
+}
+
+// --- Idle decay ---
+
+TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
+  enter("stuff");
+  step(false);
+  ASSERT_EQ(Game::objects.size(), 5u);
+  steps(7260);
+  EXPECT_EQ(Game::objects.size(), 5u);
+  EXPECT_EQ(game->decaystate, 1);
+  const int score = game->score;
+  step(false);
+  EXPECT_EQ(Game::objects.size(), 2u);
+  steps(29);
+  EXPECT_EQ(Game::objects.size(), 2u);
+  step(false);
+  EXPECT_EQ(Game::objects.size(), 1u);
+  steps(30);
+  EXPECT_EQ(Game::objects.size(), 0u);
+  EXPECT_EQ(game->score, score + 3);
+  game->mirror = true;
+  steps(29);
+  EXPECT_EQ(game->score, score + 3);
+  EXPECT_TRUE(game->mirror);
+  step(false);
+  EXPECT_EQ(game->score, score + 4);
+  EXPECT_FALSE(game->mirror) << "the thinning hands over \"reset\" once the list is empty";
+  steps(30);
+  EXPECT_EQ(game->score, score + 5);
+  EXPECT_EQ(game->lastcommand, "reset");
+  EXPECT_TRUE(beeps.size() == 1u) << "only the typed word beeps";
+}
+
+TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
+  type({"stuff"});
+  // Thinning out, with the next thinning due on the coming step.
+  game->decaystate = 1;
+  game->decay = 1;
+  enter("circle");
+  step(false);
+  EXPECT_EQ(Game::objects.size(), 6u);
+  EXPECT_EQ(game->decaystate, 0);
+  EXPECT_EQ(game->decay, 0);
+  steps(60);
+  EXPECT_EQ(Game::objects.size(), 6u);
+  EXPECT_EQ(game->decaystate, 0);
+  EXPECT_EQ(game->decay, 60);
+}
+
+TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
+  steps(10);
+  enter("");
+  step(false);
+  EXPECT_EQ(game->decay, 11);
+  EXPECT_EQ(game->score, 0);
+}
+
+// --- The text state the input line finds, and the cursor's object count ---
+
+TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
+  type({"hello", "help", "game", "credit", "exhibitionmode"});
+  Game::objects[0].x = 10;  // on screen
+  // Every effect of the composite on at once: turned, tinted, mirrored four ways, ghosted.
+  game->rotatespeed = 0.5;
+  game->disco = game->mirror = game->reflect = game->spooky = true;
+  for (int i = 0; i < 3; i++) {
+    step();
+    EXPECT_EQ(Text::currentfont, "default");
+    EXPECT_EQ(Text::currentsize, 2);
+    EXPECT_EQ(Text::textalign, Text::CENTER);
+    EXPECT_EQ(Gfx::imagerotate, 0);
+    EXPECT_EQ(Gfx::imagexscale, 1);
+    EXPECT_EQ(Gfx::imageyscale, 1);
+    EXPECT_EQ(Gfx::imagealphamult, 1);
+    EXPECT_EQ(Gfx::imageredmult + Gfx::imagegreenmult + Gfx::imagebluemult, 3) << "no tint";
+  }
+  EXPECT_EQ(Gfx::drawto, Gfx::backbuffer);
+}
+
+TEST_F(StepTest, TheInputLineCountsTheGamesObjects) {
+  step();
+  ASSERT_TRUE(Text::objectcount);
+  EXPECT_EQ(Text::objectcount(), 0);
+  type({"circle", "box"});
+  EXPECT_EQ(Text::objectcount(), 2);
+  type({"reset"});
+  EXPECT_EQ(Text::objectcount(), 0);
+}
+
+// --- Pictures of the composite ---
+
+TEST_F(StepTest, BlueFillsTheScreenOutsideTheInputLine) {
+  type({"blue"});
+  step();
+  for (int y = 0; y < H; y++) {
+    if (y > 80 && y < 136) continue;  // the input line with its cursor
+    for (int x = 0; x < W; x++) ASSERT_EQ(pixel(x, y), 0x31A2F2u) << x << "," << y;
+  }
+}
+
+TEST_F(StepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
+  type({"red", "fill", "box", "box", "box", "stop", "scan"});
+  step();
+  bool oddrowshowsabox = false;
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) {
+      if (y % 2 == 0) {
+        ASSERT_EQ(pixel(x, y), 0xA02020u) << x << "," << y;
+      } else if (pixel(x, y) != 0xA02020u) {
+        oddrowshowsabox = true;
+      }
+    }
+  }
+  EXPECT_TRUE(oddrowshowsabox);
+}
+
+TEST_F(StepTest, ArtFramesThePicture) {
+  type({"blue", "art"});
+  step();
+  for (int i = 0; i < 18; i++) {
+    EXPECT_EQ(pixel(i, H / 2), 0u);
+    EXPECT_EQ(pixel(W - 1 - i, H / 2), 0u);
+    EXPECT_EQ(pixel(W / 2, i), 0u);
+    EXPECT_EQ(pixel(W / 2, H - 1 - i), 0u);
+  }
+  // The white line on the frame's inner edge, then the picture.
+  const auto whitenear = [](int x0, int y0, int dx, int dy) {
+    for (int k = -2; k <= 2; k++) {
+      if (pixel(x0 + k * dx, y0 + k * dy) == 0xFFFFFFu) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(whitenear(20, H / 2, 1, 0));
+  EXPECT_TRUE(whitenear(W - 20, H / 2, 1, 0));
+  EXPECT_TRUE(whitenear(W / 2, 20, 0, 1));
+  EXPECT_TRUE(whitenear(W / 2 - 50, H - 20, 0, 1));
+  EXPECT_EQ(pixel(30, H / 2), 0x31A2F2u);
+  EXPECT_EQ(pixel(W - 30, 30), 0x31A2F2u);
+}
+
+TEST_F(StepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
+  type({"box", "box", "stop", "mirror"});
+  step();
+  bool picture = false;
+  for (int y = 0; y < H / 2; y++) {
+    for (int x = 0; x < W; x++) {
+      ASSERT_EQ(pixel(x, y), pixel(x, H - 1 - y)) << x << "," << y;
+      picture = picture || pixel(x, y) != 0;
+    }
+  }
+  EXPECT_TRUE(picture);
+}
+
+TEST_F(StepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
+  type({"box", "box", "stop", "reflect"});
+  step();
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W / 2; x++) ASSERT_EQ(pixel(x, y), pixel(W - 1 - x, y)) << x << "," << y;
+  }
+}
+
+// Where each screen pixel comes from in the three mirror paths: "screen" is painted with its
+// own coordinates and kept (bleed), so every pixel of the library's screen names the point of
+// the visible area it shows.
+TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
+  struct Case {
+    const char* name;
+    bool mirror;
+    bool reflect;
+    // screen point, then the visible-area point it shows
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> map;
+  };
+  const int hw = W / 2, hh = H / 2;
+  const Case cases[] = {
+      // The picture's middle row on the top and bottom edges, its bottom row along the centre.
+      {"mirror",
+       true,
+       false,
+       {{{0, 0}, {0, hh}},
+        {{W - 1, H - 1}, {W - 1, hh}},
+        {{100, 50}, {100, hh + 50}},
+        {{100, hh - 1}, {100, H - 1}},
+        {{100, hh}, {100, H - 1}}}},
+      // Its middle column on the left and right edges, its right column along the centre.
+      {"reflect",
+       false,
+       true,
+       {{{0, 0}, {hw, 0}},
+        {{W - 1, H - 1}, {hw, H - 1}},
+        {{100, 50}, {hw + 100, 50}},
+        {{hw - 1, 50}, {W - 1, 50}},
+        {{hw, 50}, {W - 1, 50}}}},
+      // Its centre in the four corners, its lower right corner at the screen's centre.
+      {"both",
+       true,
+       true,
+       {{{0, 0}, {hw, hh}},
+        {{W - 1, 0}, {hw, hh}},
+        {{0, H - 1}, {hw, hh}},
+        {{W - 1, H - 1}, {hw, hh}},
+        {{100, 50}, {hw + 100, hh + 50}},
+        {{hw, hh}, {W - 1, H - 1}}}},
+  };
+  game->bleed = true;
+  for (const Case& c : cases) {
+    game->mirror = c.mirror;
+    game->reflect = c.reflect;
+    Gfx::drawtoimage("screen");
+    for (int y = 0; y < 2 * H; y++) {
+      for (int x = 0; x < 2 * W; x++) Gfx::drawto->setPixel32(x, y, OPAQUE | x << 12 | y);
+    }
+    Gfx::drawtoscreen();
+    Gfx::clearscreen();
+    game->update();
+    for (const auto& [at, shows] : c.map) {
+      const uint32_t p = pixel(at.first, at.second);
+      EXPECT_EQ(std::make_pair(int(p >> 12) - hw, int(p & 0xFFF) - hh), shows)
+          << c.name << " at " << at.first << "," << at.second;
+    }
+  }
+}
+
+TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
+  type({"green", "circle", "hexagon", "box", "stop"});
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  Gfx::drawtoimage("screen");
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) {
+      if (y > 80 && y < 136) continue;
+      ASSERT_EQ(shot[std::size_t(y * W + x)],
+                Gfx::drawto->getPixel32(x + game->halfwidth, y + game->halfheight) & 0xFFFFFF)
+          << x << "," << y;
+    }
+  }
+  Gfx::drawtoscreen();
+}
+
+TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
+  type({"help", "art"});
+  game->helpword = 1;
+  game->helpdelay = 1;  // no new word on this step
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  Text::changesize(1);
+  const double len = Text::len("try \"circle\"");
+  EXPECT_TRUE(shows(shot, textpixels(W - 10 - len, 5, "try \"circle\"")));
+  EXPECT_EQ(game->helpdelay, 0);
+  // With the count at 0 the next step picks a word with one draw and waits ten steps more.
+  Random::setseed(7);
+  const int pick = int(Random::random() * 90);
+  Random::setseed(7);
+  step();
+  EXPECT_EQ(game->helpword, pick);
+  EXPECT_EQ(game->helpdelay, 10);
+}
+
+TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
+  type({"game", "stuff", "again"});
+  ASSERT_EQ(game->score, 14);
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 7,000")));
+  EXPECT_FALSE(shows(shot, textpixels(5, 5, "HIGHSCORE: 7,500")));
+}
+
+TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
+  type({"game"});
+  game->score = 5000000;  // 2,500,000,000 shown: more than a 32-bit integer holds
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
+}
+
+TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
+  type({"credits", "exhibitionmode"});
+  step();
+  std::vector<uint32_t> shot = snapshot();
+  const std::set<std::pair<int, int>> message =
+      textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
+  ASSERT_TRUE(shows(shot, message));
+  // The credit line stands at the top, centred, and names the toy.
+  const auto credit = [&shot]() {
+    int lit = 0, first = W, last = -1;
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < W; x++) {
+        if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
+        lit++;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::make_pair(lit, first + last);
+  };
+  const auto [lit, ends] = credit();
+  EXPECT_GT(lit, 0);
+  EXPECT_NEAR(ends, W, 8) << "centred";
+  for (const auto& p : message) EXPECT_GE(p.second, H / 2);
+  EXPECT_EQ(game->showcredits, 119);
+  steps(118, true);
+  EXPECT_EQ(game->showcredits, 1);
+  step();
+  EXPECT_EQ(game->showcredits, 0);
+  step();
+  shot = snapshot();
+  EXPECT_EQ(credit().first, 0);
+}
+
+// --- The whole loop ---
+
+// The real start-up and frame loop: keys on the stage, the scene's step, the picture.
+TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
+  Game::objects = std::vector<Thing>{};
+  testsupport::Headless app;
+  const Game& game = lanthorn::Scene::scenelist.at(0).as<Main>()->game;
+  for (char c : std::string("blue")) {
+    const int code = std::toupper(static_cast<unsigned char>(c));
+    app.keyDown(code, c);
+    app.keyUp(code);
+  }
+  app.keyDown(13, 13);
+  app.runFor(100);
+  app.keyUp(13);
+  app.runFor(100);
+  EXPECT_EQ(game.bgcol, 0x31A2F2);
+  EXPECT_EQ(game.score, 1);
+  const platform::BitmapData& screen = *Gfx::backbuffer;
+  for (const auto& [x, y] : {std::pair{0, 0},
+                             {screen.width() - 1, 0},
+                             {0, screen.height() - 1},
+                             {screen.width() - 1, screen.height() - 1}}) {
+    EXPECT_EQ(screen.getPixel32(x, y), OPAQUE | 0x31A2F2u) << x << "," << y;
+  }
+  EXPECT_EQ(Text::currentsize, 2);
+  EXPECT_EQ(Text::textalign, Text::CENTER);
+  Game::objects = std::vector<Thing>{};
+}
+
+}  // namespace
