@@ -162,7 +162,7 @@ int Game::huecolour() {
   return Gfx::hsl(hue, 0.5, 0.5);
 }
 
-void Game::process(std::string command, bool beepflag) {
+void Game::process(std::string command, bool beep) {
   // Every call counts, nested ones included; the count wraps like any 32-bit integer.
   score = static_cast<int>(static_cast<unsigned>(score) + 1u);
 
@@ -179,7 +179,7 @@ void Game::process(std::string command, bool beepflag) {
   };
   const auto is = [&command](const char* word) { return command == word; };
   const auto before = [&] {
-    if (beepflag) beep();
+    if (beep) Game::beep();
   };
   const auto after = before;
 

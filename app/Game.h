@@ -34,8 +34,8 @@ class Game {
   void destroygradient();
   // Appends one fire particle.
   void makefireball();
-  // Counts, normalises and runs one typed word; beepflag false for nested and automatic calls.
-  void process(std::string command, bool beepflag = true);
+  // Counts, normalises and runs one typed word; beep false for nested and automatic calls.
+  void process(std::string command, bool beep = true);
   // "moving", "falling" or "none", from one random draw.
   std::string movement();
   // Appends a new blank object (or puts it in front with atend false); z is its index.

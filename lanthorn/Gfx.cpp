@@ -144,14 +144,6 @@ int updatefps() {
 
 namespace {
 
-// A real truncated toward zero to 32 bits; NaN gives 0.
-int truncate32(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
-
 // Places the scratch shape at (x, y), draws it into the target and leaves the matrix as the
 // identity again.
 void drawshape(double x, double y) {
@@ -303,16 +295,16 @@ void filltri(double x1, double y1, double x2, double y2, double x3, double y3, i
 
 void setpixel(double x, double y, int col, double alpha) {
   if (skipdrawing()) return;
-  int a = truncate32(alpha * 256);
+  int a = truncint(alpha * 256);
   if (a > 255) a = 255;
   // The colour is added, not masked: a colour wider than 24 bits carries into the alpha byte.
   const uint32_t value = (static_cast<uint32_t>(a) << 24) + static_cast<uint32_t>(col);
-  if (drawto) drawto->setPixel32(truncate32(x), truncate32(y), value);
+  if (drawto) drawto->setPixel32(truncint(x), truncint(y), value);
 }
 
 int getpixel(double x, double y) {
   if (!drawto) return Col::TRANSPARENT;
-  const int ix = truncate32(x), iy = truncate32(y);
+  const int ix = truncint(x), iy = truncint(y);
   const uint32_t alpha = drawto->getPixel32(ix, iy) >> 24;
   if (alpha == 0) return Col::TRANSPARENT;
   return static_cast<int>(drawto->getPixel(ix, iy));
@@ -397,7 +389,7 @@ int hsl(double hue, double saturation, double lightness) {
   const double red = hslChannel(hh + 0.3333333333333333, p, q);
   const double green = hslChannel(hh, p, q);
   const double blue = hslChannel(hh - 0.3333333333333333, p, q);
-  return rgb(truncate32(red * 255), truncate32(green * 255), truncate32(blue * 255));
+  return rgb(truncint(red * 255), truncint(green * 255), truncint(blue * 255));
 }
 
 int gethue(int colour) {
@@ -413,7 +405,7 @@ int gethue(int colour) {
       h = ((c.r - c.g) / d + 4) / 6;
     }
   }
-  return truncate32(h * 360);
+  return truncint(h * 360);
 }
 
 double getsaturation(int colour) {

@@ -348,7 +348,10 @@ void cache_bitmap_text(const std::string& text, int colour) {
 }
 
 void display_bitmap(double x, double y, int n, double scale) {
-  const double xp = cachealignx(x, n) - cachealigntextx(n, textalign);
+  // The place, then the anchor inside the text, then the top edge, in this order: each leaves
+  // its distances to the codes in t1, t2 and t3.
+  const double place = cachealignx(x, n);
+  const double xp = place - cachealigntextx(n, textalign);
   const double yp = cachealigny(y, n);
   fontmatrix.identity();
   if (scale != 1) fontmatrix.scale(scale, scale);
@@ -369,7 +372,8 @@ void display_ttf(double x, double y, const std::string& text, int colour) {
   if (!tf) return;
   tf->setTextColor(uint32_t(colour));
   tf->setText(text);
-  const double xp = alignx(x) - aligntextx(text, textalign);
+  const double place = alignx(x);
+  const double xp = place - aligntextx(text, textalign);
   const double yp = aligny(y);
   fontmatrix.identity();
   if (textrotate != 0) {

@@ -256,10 +256,14 @@ void TextField::renderTo(BitmapData& target, const Matrix& matrix,
     miny = std::min(miny, p.y);
     maxy = std::max(maxy, p.y);
   }
-  const int tx0 = int(std::max(0.0, std::floor(minx)));
-  const int ty0 = int(std::max(0.0, std::floor(miny)));
-  const int tx1 = int(std::min(double(target.width()), std::ceil(maxx)));
-  const int ty1 = int(std::min(double(target.height()), std::ceil(maxy)));
+  // Kept to the target before they become integers: a far-off place stays out of range.
+  const auto within = [](double v, int limit) {
+    return v > 0 ? (v < limit ? int(v) : limit) : 0;  // NaN gives 0
+  };
+  const int tx0 = within(std::floor(minx), target.width());
+  const int ty0 = within(std::floor(miny), target.height());
+  const int tx1 = within(std::ceil(maxx), target.width());
+  const int ty1 = within(std::ceil(maxy), target.height());
 
   auto at = [&](int x, int y) -> double {
     if (x < 0 || y < 0 || x >= m.w || y >= m.h) return 0;

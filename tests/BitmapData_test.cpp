@@ -30,6 +30,18 @@ TEST(BitmapData, TransparentPixelKeepsItsColour) {
   bmp.setPixel32(-1, 0, 0xFFFFFFFF);    // outside writes nothing
 }
 
+TEST(BitmapData, FillRectOutsideTheSurfaceFillsNothing) {
+  // Rectangles that start past an edge, or end before the first pixel, leave every pixel alone.
+  const Rectangle outside[] = {{3, 0, 2, 2},  {7, 1, 1, 1},  {0, 3, 2, 2},
+                               {-5, 0, 2, 2}, {0, -4, 1, 2}, {5, 5, 1, 1}};
+  for (const Rectangle& r : outside) {
+    BitmapData bmp(3, 3, true, 0);
+    bmp.fillRect(r, 0xFFFFFFFF);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(bmp.getPixel32(x, y), 0u) << r.x << "," << r.y;
+  }
+}
+
 TEST(BitmapData, RefusesEmptyOrHugeSizes) {
   EXPECT_THROW(BitmapData(0, 5), platform::ArgumentError);
   EXPECT_THROW(BitmapData(5, -1), platform::ArgumentError);

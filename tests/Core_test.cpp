@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "lanthorn/Gfx.h"
+#include "lanthorn/Input.h"
+#include "lanthorn/Mouse.h"
 #include "lanthorn/Scene.h"
 #include "platform/Lib.h"
 #include "tests/support/Headless.h"
@@ -39,11 +41,25 @@ struct Painter {
   static inline std::vector<uint32_t> seen;
 };
 
+// A scene that records what the step gave it of the pointer, the wheel and the A key.
+struct Sensor {
+  struct Seen {
+    int x, y, wheel;
+    bool a;
+  };
+  void update() {
+    seen.push_back({lanthorn::Mouse::x, lanthorn::Mouse::y, lanthorn::Mouse::mousewheel,
+                    lanthorn::Input::justpressed(lanthorn::Key::A)});
+  }
+  static inline std::vector<Seen> seen;
+};
+
 class FrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     StepRecorder::steps.clear();
     Painter::seen.clear();
+    Sensor::seen.clear();
     app = std::make_unique<testsupport::Headless>(
         testsupport::HeadlessOptions{1920, 1080, &StepRecorder::cls()});
   }
@@ -180,6 +196,33 @@ TEST_F(FrameLoop, RenderedStepClearsTheBackbufferCatchUpStepsDoNot) {
   EXPECT_EQ(Painter::seen[4], 0xFF000000u);
   EXPECT_EQ(Gfx::backbuffer->getPixel32(3, 0), 0xFF000000u);
   EXPECT_EQ(Gfx::backbuffer->getPixel32(4, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
+  static const lanthorn::SceneClass sensor =
+      lanthorn::SceneClass::of<Sensor>("Sensor").method("update", &Sensor::update);
+  lanthorn::Scene::change(sensor);
+  app->advance(20);
+  // The pointer in stage pixels, divided by the screen scale 2 and truncated toward zero.
+  platform::Lib::current()->mouseX = 101;
+  platform::Lib::current()->mouseY = -3;
+  platform::MouseEvent wheel(platform::EventType::MOUSE_WHEEL);
+  wheel.delta = -2;
+  app->stage().dispatchEvent(wheel);
+  app->keyDown(65, 'a');
+  app->advance(20);
+  ASSERT_EQ(Sensor::seen.size(), 1u);
+  EXPECT_EQ(Sensor::seen[0].x, 50);
+  EXPECT_EQ(Sensor::seen[0].y, -1);
+  EXPECT_EQ(Sensor::seen[0].wheel, -2);
+  EXPECT_TRUE(Sensor::seen[0].a);
+  // The wheel is cleared at the end of the step; the key is no longer new at the next one.
+  EXPECT_EQ(lanthorn::Mouse::mousewheel, 0);
+  app->advance(20);
+  app->advance(20);
+  ASSERT_EQ(Sensor::seen.size(), 2u);
+  EXPECT_EQ(Sensor::seen[1].wheel, 0);
+  EXPECT_FALSE(Sensor::seen[1].a);
 }
 
 }  // namespace

@@ -105,4 +105,14 @@ TEST_F(DebugLogTest, OlderLinesMoveDownByTheDrawnLineHeight) {
   EXPECT_EQ(at(2, 23), 0u);
 }
 
+TEST_F(DebugLogTest, LinePlacesAreTruncatedNotRoundedFirst) {
+  // At size 0.94 a line is 9.399999999999999 high, so the oldest of six lines sits at
+  // (11.399999999999999 * 5 + 2) = 58.99999999999999: row 58, not 59.
+  T::changesize(0.94);
+  for (int i = 0; i < 6; ++i) D::log("a");
+  D::showlog();
+  EXPECT_EQ(at(4, 58), 0xFFFFFFu);
+  EXPECT_EQ(at(4, 57), 0u);
+}
+
 }  // namespace

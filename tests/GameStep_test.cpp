@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Main.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Input.h"
+#include "lanthorn/Random.h"
+#include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Assets.h"
 #include "platform/Events.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Headless.h"
 #include "tests/support/TextFixture.h"
 
 namespace {
@@ -27,6 +31,7 @@ namespace {
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 namespace Input = lanthorn::Input;
+namespace Random = lanthorn::Random;
 
 constexpr int W = 384;
 constexpr int H = 216;
@@ -283,6 +288,61 @@ TEST_F(StepTest, GlowClimbsTo64AndFallsBack) {
   EXPECT_EQ(game->glowdir, 0);
 }
 
+// --- Drawing ---
+
+// How many numbers the generator gave since it stood at the state from.
+int drawssince(int from) {
+  const int now = Random::seed;
+  Random::setseed(from);
+  int n = 0;
+  while (Random::seed != now && n < 10000) {
+    Random::random();
+    n++;
+  }
+  Random::setseed(now);
+  return n;
+}
+
+TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
+  struct Case {
+    const char* kind;
+    bool scream;
+    double rotation;
+    int draws;
+  };
+  const Case cases[] = {
+      // The corner, then the far corner less the corner again: six jitters.
+      {"box", true, 0, 6},
+      {"xstripe", true, 0, 6},
+      {"triangle", true, 0, 6},
+      {"circle", true, 0, 2},
+      {"hexagon", true, 0, 2},
+      {"text", true, 0, 2},
+      {"particle", true, 0, 2},
+      {"circle", false, 0, 0},
+      // Pattern dots are never jittered; scan lines are painted after the composite.
+      {"pattern", true, 0, 0},
+      {"scanline", true, 0, 0},
+      // One row of the gradient for every row of "screen", each row jittered across and down.
+      {"gradient", true, 0, 2 * 2 * H},
+      // 20 by 12 cells of a grey level and an alpha, 24 by 20 while the picture is turned, and
+      // two jitters more a cell while screaming.
+      {"noise", false, 0, 240 * 2},
+      {"noise", false, 0.5, 480 * 2},
+      {"noise", true, 0, 240 * 4},
+  };
+  for (const Case& c : cases) {
+    Thing t = thing(c.kind, "none", 100, 100, 2, 2, 30);
+    t.text = "hi";
+    Game::objects = {t};
+    game->scream = c.scream;
+    game->screenrotation = c.rotation;
+    const int from = Random::seed;
+    step(false);
+    EXPECT_EQ(drawssince(from), c.draws) << c.kind << (c.scream ? " screaming" : "");
+  }
+}
+
 // --- Idle decay ---
 
 TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
@@ -341,14 +401,22 @@ TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
 
 // --- The text state the input line finds, and the cursor's object count ---
 
-TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLine) {
+TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
   type({"hello", "help", "game", "credit", "exhibitionmode"});
   Game::objects[0].x = 10;  // on screen
+  // Every effect of the composite on at once: turned, tinted, mirrored four ways, ghosted.
+  game->rotatespeed = 0.5;
+  game->disco = game->mirror = game->reflect = game->spooky = true;
   for (int i = 0; i < 3; i++) {
     step();
     EXPECT_EQ(Text::currentfont, "default");
     EXPECT_EQ(Text::currentsize, 2);
     EXPECT_EQ(Text::textalign, Text::CENTER);
+    EXPECT_EQ(Gfx::imagerotate, 0);
+    EXPECT_EQ(Gfx::imagexscale, 1);
+    EXPECT_EQ(Gfx::imageyscale, 1);
+    EXPECT_EQ(Gfx::imagealphamult, 1);
+    EXPECT_EQ(Gfx::imageredmult + Gfx::imagegreenmult + Gfx::imagebluemult, 3) << "no tint";
   }
   EXPECT_EQ(Gfx::drawto, Gfx::backbuffer);
 }
@@ -435,6 +503,67 @@ TEST_F(StepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
   }
 }
 
+// Where each screen pixel comes from in the three mirror paths: "screen" is painted with its
+// own coordinates and kept (bleed), so every pixel of the library's screen names the point of
+// the visible area it shows.
+TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
+  struct Case {
+    const char* name;
+    bool mirror;
+    bool reflect;
+    // screen point, then the visible-area point it shows
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> map;
+  };
+  const int hw = W / 2, hh = H / 2;
+  const Case cases[] = {
+      // The picture's middle row on the top and bottom edges, its bottom row along the centre.
+      {"mirror",
+       true,
+       false,
+       {{{0, 0}, {0, hh}},
+        {{W - 1, H - 1}, {W - 1, hh}},
+        {{100, 50}, {100, hh + 50}},
+        {{100, hh - 1}, {100, H - 1}},
+        {{100, hh}, {100, H - 1}}}},
+      // Its middle column on the left and right edges, its right column along the centre.
+      {"reflect",
+       false,
+       true,
+       {{{0, 0}, {hw, 0}},
+        {{W - 1, H - 1}, {hw, H - 1}},
+        {{100, 50}, {hw + 100, 50}},
+        {{hw - 1, 50}, {W - 1, 50}},
+        {{hw, 50}, {W - 1, 50}}}},
+      // Its centre in the four corners, its lower right corner at the screen's centre.
+      {"both",
+       true,
+       true,
+       {{{0, 0}, {hw, hh}},
+        {{W - 1, 0}, {hw, hh}},
+        {{0, H - 1}, {hw, hh}},
+        {{W - 1, H - 1}, {hw, hh}},
+        {{100, 50}, {hw + 100, hh + 50}},
+        {{hw, hh}, {W - 1, H - 1}}}},
+  };
+  game->bleed = true;
+  for (const Case& c : cases) {
+    game->mirror = c.mirror;
+    game->reflect = c.reflect;
+    Gfx::drawtoimage("screen");
+    for (int y = 0; y < 2 * H; y++) {
+      for (int x = 0; x < 2 * W; x++) Gfx::drawto->setPixel32(x, y, OPAQUE | x << 12 | y);
+    }
+    Gfx::drawtoscreen();
+    Gfx::clearscreen();
+    game->update();
+    for (const auto& [at, shows] : c.map) {
+      const uint32_t p = pixel(at.first, at.second);
+      EXPECT_EQ(std::make_pair(int(p >> 12) - hw, int(p & 0xFFF) - hh), shows)
+          << c.name << " at " << at.first << "," << at.second;
+    }
+  }
+}
+
 TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   type({"green", "circle", "hexagon", "box", "stop"});
   step();
@@ -449,6 +578,25 @@ TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
     }
   }
   Gfx::drawtoscreen();
+}
+
+TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
+  type({"help", "art"});
+  game->helpword = 1;
+  game->helpdelay = 1;  // no new word on this step
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  Text::changesize(1);
+  const double len = Text::len("try \"circle\"");
+  EXPECT_TRUE(shows(shot, textpixels(W - 10 - len, 5, "try \"circle\"")));
+  EXPECT_EQ(game->helpdelay, 0);
+  // With the count at 0 the next step picks a word with one draw and waits ten steps more.
+  Random::setseed(7);
+  const int pick = int(Random::random() * 90);
+  Random::setseed(7);
+  step();
+  EXPECT_EQ(game->helpword, pick);
+  EXPECT_EQ(game->helpdelay, 10);
 }
 
 TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
@@ -500,6 +648,36 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   step();
   shot = snapshot();
   EXPECT_EQ(credit().first, 0);
+}
+
+// --- The whole loop ---
+
+// The real start-up and frame loop: keys on the stage, the scene's step, the picture.
+TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
+  Game::objects = std::vector<Thing>{};
+  testsupport::Headless app;
+  const Game& game = lanthorn::Scene::scenelist.at(0).as<Main>()->game;
+  for (char c : std::string("blue")) {
+    const int code = std::toupper(static_cast<unsigned char>(c));
+    app.keyDown(code, c);
+    app.keyUp(code);
+  }
+  app.keyDown(13, 13);
+  app.runFor(100);
+  app.keyUp(13);
+  app.runFor(100);
+  EXPECT_EQ(game.bgcol, 0x31A2F2);
+  EXPECT_EQ(game.score, 1);
+  const platform::BitmapData& screen = *Gfx::backbuffer;
+  for (const auto& [x, y] : {std::pair{0, 0},
+                             {screen.width() - 1, 0},
+                             {0, screen.height() - 1},
+                             {screen.width() - 1, screen.height() - 1}}) {
+    EXPECT_EQ(screen.getPixel32(x, y), OPAQUE | 0x31A2F2u) << x << "," << y;
+  }
+  EXPECT_EQ(Text::currentsize, 2);
+  EXPECT_EQ(Text::textalign, Text::CENTER);
+  Game::objects = std::vector<Thing>{};
 }
 
 }  // namespace

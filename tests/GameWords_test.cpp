@@ -72,6 +72,7 @@ TEST_F(Words, TypedWordsAgainstTheResultingState) {
       {{"circle", "box", "back"}, [](const Game&) { EXPECT_EQ(Game::objects.size(), 1u); }, 1},
       {{"circle", "box", "no"}, [](const Game&) { EXPECT_EQ(Game::objects.size(), 1u); }, 1},
       {{"circle", "up and down"}, [](const Game&) { EXPECT_EQ(Game::objects[0].vy, 2); }, 1},
+      {{"circle", "update"}, [](const Game&) { EXPECT_EQ(Game::objects[0].vy, -2); }, 1},
       {{"diamond"},
        [](const Game& g) {
          EXPECT_TRUE(g.mirror);
@@ -599,6 +600,63 @@ TEST_F(Words, ObjectRowsDrawInTheirOrder) {
     const double r2 = Random::random();
     const double g2 = Random::random();
     EXPECT_EQ(t.col2, Gfx::rgb(static_cast<int>(r2 * 129), static_cast<int>(g2 * 129), 255));
+    TearDown();
+  }
+  {
+    SCOPED_TRACE("move: each speed's size before its sign, then the rotation");
+    SetUp();
+    type({"circle", "line"});
+    Random::setseed(91);
+    game->process("move");
+    Random::setseed(91);
+    const auto speed = [] {
+      const double t = Random::random() * 2 + 1;
+      const int s = Random::pickint(-1, 1);
+      return s * t;
+    };
+    const Thing& c = Game::objects.at(0);
+    for (double v : {c.vx, c.vy, c.vx2, c.vy2, c.vx3, c.vy3}) EXPECT_EQ(v, speed());
+    EXPECT_EQ(c.rotation, std::floor(Random::random() * 4));
+    const Thing& band = Game::objects.at(1);
+    EXPECT_EQ(band.type == "xstripe" ? band.vy : band.vx, speed());
+    EXPECT_EQ(beeps.back(), beepname());
+    TearDown();
+  }
+  {
+    SCOPED_TRACE("hello, gradient, pattern, and a direction row picked by scroll");
+    SetUp();
+    Random::setseed(3);
+    game->process("hello");
+    Random::setseed(3);
+    const Thing& h = Game::objects.at(0);
+    EXPECT_EQ(h.x, Random::random() * W);
+    EXPECT_EQ(h.y, Random::random() * H);
+    EXPECT_EQ(h.col, hue());
+    EXPECT_EQ(beeps.back(), beepname());
+
+    Random::setseed(4);
+    game->process("gradient");
+    Random::setseed(4);
+    EXPECT_EQ(Game::objects.at(1).col, hue());
+    EXPECT_EQ(Game::objects.at(1).col2, hue());
+
+    Random::setseed(5);
+    game->process("pattern");
+    Random::setseed(5);
+    EXPECT_EQ(game->temp, std::floor(Random::random() * 361));
+
+    Random::setseed(7);
+    game->process("scroll");
+    Random::setseed(7);
+    const std::string way = Random::pickstring("up", "down", "left", "right");
+    const double vx = way == "left" ? -2 : way == "right" ? 2 : 0;
+    const double vy = way == "up" ? -2 : way == "down" ? 2 : 0;
+    for (const Thing& t : Game::objects) {
+      EXPECT_EQ(t.vx, vx);
+      EXPECT_EQ(t.vy, vy);
+      EXPECT_EQ(t.rotation, std::floor(Random::random() * 4));
+    }
+    EXPECT_EQ(beeps.back(), beepname());
     TearDown();
   }
   {

@@ -176,6 +176,16 @@ TEST_F(GfxImages, ResizeByHalfKeepsTheLaterFilledColumns) {
   EXPECT_EQ(half.getPixel32(1, 0), marked(2, 0));  // column 2 is filled after column 1
 }
 
+TEST_F(GfxImages, ResizeByAFractionDropsBlocksPastTheNewEdges) {
+  // 3 by 0.6 is 1 wide: source columns 1 and 2 start at 1 and 2, past the new right edge.
+  makeimage("three", 3, 3);
+  Gfx::resizeimage("three", 0.6);
+  const platform::BitmapData& small = *Gfx::images[0];
+  ASSERT_EQ(small.width(), 1);
+  ASSERT_EQ(small.height(), 1);
+  EXPECT_EQ(small.getPixel32(0, 0), marked(0, 0));
+}
+
 TEST_F(GfxImages, ResizeKeepsTransparentColours) {
   Gfx::createimage("clear", 1, 1);
   Gfx::images[0]->setPixel32(0, 0, 0x00FF0000);

@@ -11,26 +11,14 @@
 #include "platform/DisplayObject.h"
 #include "platform/Trace.h"
 #include "tests/support/RecordingMixer.h"
+#include "tests/support/SoundState.h"
 
 namespace Music = lanthorn::Music;
 using testsupport::RecordingMixer;
 
-namespace {
+using testsupport::resetMusic;
 
-void resetMusic() {
-  Music::songindex.clear();
-  Music::musicchan.clear();
-  Music::songvolumelevels.clear();
-  Music::effectindex.clear();
-  Music::efchan.clear();
-  Music::volumelevels.clear();
-  Music::musicchannel = nullptr;
-  Music::efchannel.clear();
-  Music::temptransform.reset();
-  Music::musicfadein = 0;
-  Music::mutebutton = 0;
-  Music::init();
-}
+namespace {
 
 // The library's sound module against a recording stand-in for the mixer, with the real
 // catalogue (beep1 to beep12 and the song grabthem).
@@ -126,9 +114,14 @@ TEST_F(MusicTest, StartTimeIsWrappedByTheSongLength) {
     double startMs;
   };
   const Case cases[] = {
-      {0, 3000, 0},       {2, 3000, 2000},    {3, 3000, 0},  {7, 2500, 2000},
-      {1, 1500.5, 1000},  {2, 1500.5, 499.5}, {-1, 3000, 0},  // a negative remainder starts at the
-                                                              // beginning
+      {0, 3000, 0},
+      {2, 3000, 2000},
+      {3, 3000, 0},
+      {7, 2500, 2000},
+      {1, 1500.5, 1000},
+      {2, 1500.5, 499.5},
+      {-1, 3000, 0},       // a negative remainder starts at the
+                           // beginning
       {2147484, 3000, 0},  // the milliseconds wrap to a negative 32-bit product
       {5, 0, 0},           // no length known: from the beginning
   };

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/support/SoundState.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,41 +27,13 @@
 namespace Music = lanthorn::Music;
 namespace SoundSystem = platform::SoundSystem;
 
+using testsupport::ScopedEnv;
+
+using testsupport::resetMusic;
+
 namespace {
 
 constexpr double kRate = 44100;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-void resetMusic() {
-  Music::songindex.clear();
-  Music::musicchan.clear();
-  Music::songvolumelevels.clear();
-  Music::effectindex.clear();
-  Music::efchan.clear();
-  Music::volumelevels.clear();
-  Music::musicchannel = nullptr;
-  Music::efchannel.clear();
-  Music::temptransform.reset();
-  Music::init();
-}
 
 // The power of one frequency in the samples (Goertzel's filter).
 double power(const std::vector<double>& x, double freq) {

@@ -12,12 +12,15 @@
 #include "platform/Assets.h"
 #include "platform/Trace.h"
 #include "tests/support/RecordingMixer.h"
+#include "tests/support/SoundState.h"
 
 using platform::Sound;
 using platform::SoundChannel;
 using platform::SoundTransform;
 using testsupport::RecordingMixer;
 namespace SoundSystem = platform::SoundSystem;
+
+using testsupport::ScopedEnv;
 
 namespace {
 
@@ -156,26 +159,6 @@ TEST_F(SoundChannelTest, AssetsGiveCachedSoundsAndSongsFromTheCatalogue) {
 }
 
 // ---- The SDL_mixer backend, on SDL's dummy audio driver -----------------------------------
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Dispatches completions until done() or the time runs out.
 template <typename F>

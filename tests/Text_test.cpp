@@ -244,6 +244,37 @@ TEST_F(TextTest, DisplayPlacesTextByCodeOffsetAndAnchor) {
   EXPECT_EQ(T::t3, 2500);
 }
 
+TEST_F(TextTest, DistancesAreThoseOfTheLastCodedCoordinateInTheOrderOfPlacing) {
+  // The place first, then the anchor inside the text, then the top edge.
+  struct Case {
+    const char* what;
+    double x, y;
+    int anchor;
+    double t1, t2, t3;
+  };
+  const Case cases[] = {
+      {"bitmap, plain y: the anchor's", T::CENTER + 10, 50, T::LEFT, 5000, 0, 10000},
+      {"bitmap, anchor CENTER", T::RIGHT - 5, 50, T::CENTER, 0, -5000, 5000},
+      {"bitmap, coded y", T::CENTER + 10, T::TOP + 3, T::LEFT, 5003, 3, 10003},
+  };
+  T::setfont("fixture", 2);
+  for (const Case& c : cases) {
+    T::align(c.anchor);
+    T::display(c.x, c.y, "abcde", RED);
+    EXPECT_EQ(T::t1, c.t1) << c.what;
+    EXPECT_EQ(T::t2, c.t2) << c.what;
+    EXPECT_EQ(T::t3, c.t3) << c.what;
+  }
+  T::setfont("sans", 12);
+  for (const Case& c : cases) {
+    T::align(c.anchor);
+    T::display(c.x, c.y, "abcde", RED);
+    EXPECT_EQ(T::t1, c.t1) << "TrueType " << c.what;
+    EXPECT_EQ(T::t2, c.t2) << "TrueType " << c.what;
+    EXPECT_EQ(T::t3, c.t3) << "TrueType " << c.what;
+  }
+}
+
 TEST_F(TextTest, DisplayPlacesTextVerticallyAndAtSizeOne) {
   T::setfont("fixture", 2);
   T::display(0, T::CENTER, "abcde", RED);  // 20 high: floor(108 - 10)

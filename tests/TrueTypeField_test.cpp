@@ -165,6 +165,24 @@ TEST_F(TrueTypeFieldTest, TranslationMovesThePixelsExactly) {
   }
 }
 
+TEST_F(TrueTypeFieldTest, AFarOffPlaceDrawsNothing) {
+  auto tf = field("Wq", 20, 0xFFFFFF);
+  BitmapData target(60, 40, true, 0);
+  for (const double far : {1e300, -1e300, 3e9, -3e9}) {
+    Matrix m;
+    m.translate(far, 5);
+    target.draw(*tf, &m);
+    m.identity();
+    m.translate(5, far);
+    target.draw(*tf, &m);
+    m.identity();
+    m.scale(1e300, 1e300);
+    m.translate(far, far);
+    target.draw(*tf, &m);
+  }
+  EXPECT_EQ(inkOf(target).count, 0);
+}
+
 TEST_F(TrueTypeFieldTest, ScalingAndRotationGoThroughTheMatrix) {
   auto tf = field("Ti", 16, 0xFFFFFF);
   BitmapData plain(200, 200, true, 0), scaled(200, 200, true, 0), turned(200, 200, true, 0);
