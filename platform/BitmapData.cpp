@@ -83,21 +83,10 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
 }
 
-uint32_t BitmapData::blend(uint32_t dst, uint32_t src, bool opaqueTarget) {
+uint32_t BitmapData::blendUnder(uint32_t dst, uint32_t src) {
   const uint32_t sa = src >> 24;
-  if (sa == 0) return dst;
-  if (sa == 255) return opaqueTarget ? (src | 0xFF000000u) : src;
   const uint32_t sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
   const uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
-  // Over an opaque pixel the weighted sum below reduces to this one, with a constant divisor:
-  // (255 X + 32512) / 65025 and (X + 127) / 255 round alike for every whole X.
-  if (opaqueTarget || (dst >> 24) == 255) {
-    const uint32_t ia = 255 - sa;
-    const uint32_t r = (sr * sa + dr * ia + 127) / 255;
-    const uint32_t g = (sg * sa + dg * ia + 127) / 255;
-    const uint32_t b = (sb * sa + db * ia + 127) / 255;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-  }
   const uint32_t da = dst >> 24;
   // Weights scaled by 255*255: the source counts sa*255, the destination da*(255-sa).
   const uint32_t ws = sa * 255;

@@ -72,9 +72,29 @@ class BitmapData {
   void blendPixel(int x, int y, uint32_t argb, double coverage = 1.0);
 
   // Source-over of straight-alpha src over dst; when opaqueTarget the result alpha is 0xFF.
-  static uint32_t blend(uint32_t dst, uint32_t src, bool opaqueTarget);
+  // Defined here so that the per-pixel loops of shapes, text and images can inline it.
+  static uint32_t blend(uint32_t dst, uint32_t src, bool opaqueTarget) {
+    const uint32_t sa = src >> 24;
+    if (sa == 0) return dst;
+    if (sa == 255) return opaqueTarget ? (src | 0xFF000000u) : src;
+    // Over an opaque pixel the weighted sum of blendUnder reduces to (s sa + d (255 - sa) + 127)
+    // / 255 a channel (the two round alike for every whole sum), worked out for red and blue
+    // side by side in 16-bit lanes: with t = X + 128, (t + (t >> 8)) >> 8 is that quotient.
+    if (opaqueTarget || (dst >> 24) == 255) {
+      const uint32_t ia = 255 - sa;
+      uint32_t rb = (src & 0xFF00FFu) * sa + (dst & 0xFF00FFu) * ia + 0x800080u;
+      rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+      uint32_t g = (src & 0xFF00u) * sa + (dst & 0xFF00u) * ia + 0x8000u;
+      g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+      return 0xFF000000u | rb | g;
+    }
+    return blendUnder(dst, src);
+  }
 
  private:
+  // blend over a pixel that is not opaque.
+  static uint32_t blendUnder(uint32_t dst, uint32_t src);
+
   int width_ = 0;
   int height_ = 0;
   bool transparent_ = true;
