@@ -490,7 +490,9 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   Capabilities::setFallbackSize(s.requestedWidth, s.requestedHeight);
 
   const bool fullscreen = (flags & WindowFlags::FULLSCREEN) != 0 && Capabilities::monitorUsable();
-  Uint32 windowFlags = SDL_WINDOW_SHOWN;
+  // Made hidden and shown once it is full screen: the window manager then maps it in its final
+  // state, and the start does not wait for it to switch a window already on the screen.
+  Uint32 windowFlags = SDL_WINDOW_HIDDEN;
   if (flags & WindowFlags::RESIZABLE) windowFlags |= SDL_WINDOW_RESIZABLE;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   int w = s.requestedWidth, h = s.requestedHeight;
@@ -521,6 +523,7 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   }
   if (fullscreen && !dummyDriver())
     SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(s.window);
 
   Uint32 rendererFlags = (flags & WindowFlags::HARDWARE) ? SDL_RENDERER_ACCELERATED : 0;
   if (flags & WindowFlags::VSYNC) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
@@ -551,6 +554,8 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   s.running = true;
   s.needsPresent = true;
   current();
+  // The empty stage in its colour is shown at once, while the application starts.
+  present();
   guard(callback);
 }
 
