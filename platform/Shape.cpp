@@ -375,14 +375,13 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
     const uint8_t* cov = mask + size_t(y - my) * size_t(stride) + size_t(x0 - mx);
     uint32_t* dst = target.pixels() + size_t(y) * W + size_t(x0);
     for (int i = 0, n = x1 - x0; i < n; ++i) {
-      // Most of a stroke's mask is empty: pass over it eight bytes at a time.
-      while (i + 8 <= n) {
-        uint64_t eight;
-        std::memcpy(&eight, cov + i, 8);
-        if (eight != 0) break;
-        i += 8;
+      if (cov[i] == 0) {
+        // Most of a stroke's mask is empty: pass over it eight bytes at a time.
+        uint64_t eight = 0;
+        while (i + 8 <= n && (std::memcpy(&eight, cov + i, 8), eight == 0)) i += 8;
+        while (i < n && cov[i] == 0) ++i;
+        if (i >= n) break;
       }
-      if (i >= n) break;
       const uint32_t src = sources[cov[i]];
       if ((src >> 24) == 0) continue;
       const uint32_t d = dst[i];
