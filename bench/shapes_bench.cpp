@@ -62,3 +62,38 @@ void BM_FillRectCircleSquares(benchmark::State& state) {
 BENCHMARK(BM_FillRectCircleSquares)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// 200 outlined shapes, one line wide, of radius 5 to 200 at scattered positions on the toy's
+// 384x216 screen: state.range(0) picks circles (0), hexagons (1) or triangles (2).
+void BM_OutlinedShapes(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  Gfx::clearscreeneachframe = true;
+  Gfx::drawto = std::make_shared<platform::BitmapData>(384, 216, false, 0xFF000000);
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      const double x = (i * 37) % 384 + i / 200.0;
+      const double y = (i * 53) % 216 + i / 300.0;
+      const double r = 5 + (i * 71) % 196;
+      if (kind == 0) {
+        Gfx::drawcircle(x, y, r, 0x44891A);
+      } else if (kind == 1) {
+        Gfx::drawhexagon(x, y, r, i * 0.1, 0x44891A);
+      } else {
+        Gfx::drawtri(x, y, x + r, y + r * 0.5, x - r * 0.3, y + r, 0x44891A);
+      }
+    }
+    benchmark::DoNotOptimize(Gfx::drawto->pixels());
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+  Gfx::drawto = nullptr;
+}
+BENCHMARK(BM_OutlinedShapes)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -4,7 +4,8 @@
 // loads. At the end each load's CPU time per step is printed as a share of the 33.3 ms budget
 // of one step, with the ratio of load (a) to a plain copy of the screen.
 //
-//   (a) 200 mixed shapes with every effect on, a gradient, a pattern, noise and scan lines
+//   (a) 200 mixed shapes with every effect on, a gradient, a pattern, noise and scan lines (a
+//       new gradient or pattern replaces the other, so the gradient is the sky's, typed last)
 //   (b) 1000 filled shapes growing
 //   (c) 5000 outlined shapes
 //   (d) 110 particles burning out inside a list of 3000 objects
@@ -90,7 +91,7 @@ void run(benchmark::State& state) {
 
 void BM_StepA_EveryEffect(benchmark::State& state) {
   Toy& t = toy();
-  t.prepare({"gradient", "pattern", "noise", "scan"});
+  t.prepare({"pattern", "sky", "noise", "scan"});
   t.fillto(204, kMixed);
   for (const char* w : {"scream", "spooky", "mirror", "reflect", "disco", "spin", "bleed"}) {
     t.scene->game.process(w);
@@ -98,6 +99,30 @@ void BM_StepA_EveryEffect(benchmark::State& state) {
   run(state);
 }
 BENCHMARK(BM_StepA_EveryEffect)->Unit(benchmark::kMillisecond);
+
+// Load (a) in parts: its shapes alone, its backgrounds alone and its effects over an empty list.
+void BM_StepA_PartShapes(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({});
+  t.fillto(204, kMixed);
+  run(state);
+}
+BENCHMARK(BM_StepA_PartShapes)->Unit(benchmark::kMillisecond);
+void BM_StepA_PartBackgrounds(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({"pattern", "sky", "noise", "scan"});
+  run(state);
+}
+BENCHMARK(BM_StepA_PartBackgrounds)->Unit(benchmark::kMillisecond);
+void BM_StepA_PartEffects(benchmark::State& state) {
+  Toy& t = toy();
+  t.prepare({});
+  for (const char* w : {"scream", "spooky", "mirror", "reflect", "disco", "spin", "bleed"}) {
+    t.scene->game.process(w);
+  }
+  run(state);
+}
+BENCHMARK(BM_StepA_PartEffects)->Unit(benchmark::kMillisecond);
 
 void BM_StepB_FilledGrowing(benchmark::State& state) {
   Toy& t = toy();
@@ -186,6 +211,9 @@ class BudgetReporter : public benchmark::ConsoleReporter {
       double target;  // share of the budget; 0: none
     } loads[] = {
         {"BM_StepA_EveryEffect", "(a) 200 shapes, every effect", 0.10},
+        {"BM_StepA_PartShapes", "    of which its shapes alone", 0},
+        {"BM_StepA_PartBackgrounds", "    its backgrounds alone", 0},
+        {"BM_StepA_PartEffects", "    its effects, nothing drawn", 0},
         {"BM_StepB_FilledGrowing", "(b) 1000 filled shapes, grow", 0},
         {"BM_StepC_Outlined", "(c) 5000 outlined shapes", 0},
         {"BM_StepD_ParticlesBurnOut", "(d) 110 particles dying in 3000", 0},

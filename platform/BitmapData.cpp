@@ -7,6 +7,7 @@
 
 #include "platform/DisplayObject.h"
 #include "platform/Error.h"
+#include "platform/PixelBlend.h"
 
 namespace platform {
 
@@ -154,7 +155,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     }
     uint32_t* d = pixels_.data() + (dy + r) * width_ + dx;
     if (blendIt) {
-      for (int64_t i = 0; i < w; ++i) d[i] = blend(d[i], s[i], !transparent_);
+      pixelblend::blendRow(d, s, int(w), !transparent_);
     } else if (transparent_) {
       std::copy(s, s + w, d);
     } else {
@@ -252,19 +253,24 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
            ctTable[0][p & 0xFF];
   };
 
+  // Row by row: the samples first (a pixel outside the source counts as clear, which blends
+  // to nothing), then one blend of the row.
+  std::vector<uint32_t> samples(size_t(x1 - x0));
   for (int y = y0; y < y1; ++y) {
-    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
     const double cy = y + 0.5;
     for (int x = x0; x < x1; ++x) {
       const double cx = x + 0.5;
       const double u = inv.a * cx + inv.c * cy + inv.tx;
       const double v = inv.b * cx + inv.d * cy + inv.ty;
-      uint32_t s;
-      if (!(smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s))) continue;
-      if (opaqueSource) s |= 0xFF000000u;
-      if (useCt) s = transformColour(s);
-      row[x] = blend(row[x], s, !transparent_);
+      uint32_t s = 0;
+      if (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) {
+        if (opaqueSource) s |= 0xFF000000u;
+        if (useCt) s = transformColour(s);
+      }
+      samples[size_t(x - x0)] = s;
     }
+    pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(x0), samples.data(),
+                         x1 - x0, !transparent_);
   }
 }
 

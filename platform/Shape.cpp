@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/PixelBlend.h"
+
 namespace platform {
 
 namespace {
@@ -143,6 +145,12 @@ struct Graphics::Scratch {
   };
   std::vector<CachedMask> maskCache;
   uint64_t useCounter = 0;
+
+  // The source pixel for each coverage, for the colour and alpha of the last layer drawn.
+  uint32_t sources[256] = {};
+  bool sourcesValid = false;
+  double sourcesAlpha = 0;
+  uint32_t sourcesRgb = 0;
 
   // Collects layer li's figures in target pixels; false when one of them is not finite.
   bool gather(const Graphics& g, size_t li, const Matrix& m);
@@ -364,17 +372,14 @@ void rasterise(uint8_t* mask, int w, int h, int stride, bool fill, double halfWi
 
 // Blends sources[coverage] source-over into the target over the rectangle (x0, y0)-(x1, y1),
 // which lies inside both the target and the mask; the mask's top left is at (mx, my).
-// Neighbouring pixels often meet the same source over the same destination, so the last
-// result is kept.
 void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int my, int x0, int y0,
                int x1, int y1, const uint32_t (&sources)[256]) {
   const bool opaque = !target.transparent();
   const size_t W = size_t(target.width());
-  uint32_t lastDst = 0, lastSrc = 0, lastOut = 0;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* cov = mask + size_t(y - my) * size_t(stride) + size_t(x0 - mx);
     uint32_t* dst = target.pixels() + size_t(y) * W + size_t(x0);
-    for (int i = 0, n = x1 - x0; i < n; ++i) {
+    for (int i = 0, n = x1 - x0; i < n;) {
       if (cov[i] == 0) {
         // Most of a stroke's mask is empty: pass over it eight bytes at a time.
         uint64_t eight = 0;
@@ -382,15 +387,18 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
         while (i < n && cov[i] == 0) ++i;
         if (i >= n) break;
       }
-      const uint32_t src = sources[cov[i]];
-      if ((src >> 24) == 0) continue;
-      const uint32_t d = dst[i];
-      if (d != lastDst || src != lastSrc) {
-        lastDst = d;
-        lastSrc = src;
-        lastOut = BitmapData::blend(d, src, opaque);
+#if defined(QUORLEN_BLEND4)
+      if (i + 4 <= n) {
+        const pixelblend::Quad s = pixelblend::quad(sources[cov[i]], sources[cov[i + 1]],
+                                                    sources[cov[i + 2]], sources[cov[i + 3]]);
+        if (pixelblend::blendFour(dst + i, s, opaque)) {
+          i += 4;
+          continue;
+        }
       }
-      dst[i] = lastOut;
+#endif
+      dst[i] = BitmapData::blend(dst[i], sources[cov[i]], opaque);
+      ++i;
     }
   }
 }
@@ -417,17 +425,8 @@ bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& 
 void blendRect(BitmapData& target, int x0, int y0, int x1, int y1, uint32_t src) {
   const bool opaque = !target.transparent();
   const size_t W = size_t(target.width());
-  uint32_t lastDst = 0, lastOut = BitmapData::blend(0, src, opaque);
   for (int y = y0; y < y1; ++y) {
-    uint32_t* dst = target.pixels() + size_t(y) * W;
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t d = dst[x];
-      if (d != lastDst) {
-        lastDst = d;
-        lastOut = BitmapData::blend(d, src, opaque);
-      }
-      dst[x] = lastOut;
-    }
+    pixelblend::blendSpan(target.pixels() + size_t(y) * W + size_t(x0), src, x1 - x0, opaque);
   }
 }
 
@@ -549,10 +548,10 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       alpha = alpha * ct.alphaMultiplier + ct.alphaOffset / 255.0;
       alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
     }
-    // The source pixel for each coverage: the colour with alpha x coverage.
-    uint32_t sources[256];
-    for (int c = 0; c < 256; ++c) sources[c] = (uint32_t(alpha * c + 0.5) << 24) | rgb;
-    if ((sources[255] >> 24) == 0) continue;
+    // The source pixel for full coverage; the others are made only when a mask needs them.
+    auto source = [&](int c) { return (uint32_t(alpha * c + 0.5) << 24) | rgb; };
+    const uint32_t full = source(255);
+    if ((full >> 24) == 0) continue;
 
     // A figure that is not finite drops the layer.
     if (!s.gather(*this, li, m) || (s.runs.empty() && s.circles.empty())) continue;
@@ -568,11 +567,20 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
         ry0 = std::max(ry0, 0.0);
         rx1 = std::min(rx1, double(W));
         ry1 = std::min(ry1, double(H));
-        if (rx0 < rx1 && ry0 < ry1)
-          blendRect(target, int(rx0), int(ry0), int(rx1), int(ry1), sources[255]);
+        if (rx0 < rx1 && ry0 < ry1) blendRect(target, int(rx0), int(ry0), int(rx1), int(ry1), full);
         continue;
       }
     }
+
+    // The source pixel for each coverage: the colour with alpha x coverage, kept while the
+    // colour and alpha stay the same from one render to the next.
+    if (!s.sourcesValid || s.sourcesAlpha != alpha || s.sourcesRgb != rgb) {
+      for (int c = 0; c < 256; ++c) s.sources[c] = source(c);
+      s.sourcesValid = true;
+      s.sourcesAlpha = alpha;
+      s.sourcesRgb = rgb;
+    }
+    const uint32_t(&sources)[256] = s.sources;
 
     // A small circle wholly on the target: its mask may be one drawn before.
     if (s.runs.empty() && s.circles.size() == 1) {

@@ -1,0 +1,113 @@
+#pragma once
+
+// Source-over of straight-alpha pixels four at a time, where the processor has SSE2 (every
+// x86-64 does): the loops of shapes and images blend whole groups of four with one call, and
+// fall back to BitmapData::blend one pixel at a time elsewhere. The results are bit for bit
+// those of BitmapData::blend.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/BitmapData.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUORLEN_BLEND4 1
+#endif
+
+namespace platform::pixelblend {
+
+#if defined(QUORLEN_BLEND4)
+
+using Quad = __m128i;
+
+inline Quad load(const uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const Quad*>(p));
+}
+inline void store(uint32_t* p, Quad v) {
+  _mm_storeu_si128(reinterpret_cast<Quad*>(p), v);
+}
+inline Quad quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return _mm_setr_epi32(int(a), int(b), int(c), int(d));
+}
+inline Quad splat(uint32_t v) {
+  return _mm_set1_epi32(int(v));
+}
+
+// True when every one of the four pixels has alpha 255.
+inline bool allOpaque(Quad d) {
+  const Quad ones = _mm_set1_epi32(-1);
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(d, splat(0x00FFFFFFu)), ones)) == 0xFFFF;
+}
+
+// True when every one of the four pixels has alpha 0.
+inline bool allClear(Quad s) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Four sources over four opaque destinations: (s sa + d (255 - sa) + 128) rounded by
+// (t + (t >> 8)) >> 8 a channel, in 16-bit lanes (no sum exceeds 65407), alpha 255.
+inline Quad overOpaque(Quad d, Quad s) {
+  const Quad zero = _mm_setzero_si128();
+  const Quad c255 = _mm_set1_epi16(255);
+  const Quad c128 = _mm_set1_epi16(128);
+  auto half = [&](Quad s16, Quad d16) {
+    // Each pixel's alpha (the last of its four lanes) into all four of its lanes.
+    Quad a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const Quad ia = _mm_sub_epi16(c255, a);
+    const Quad t =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c128);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const Quad lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+  const Quad hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+  return _mm_or_si128(_mm_packus_epi16(lo, hi), splat(0xFF000000u));
+}
+
+// Blends the four sources over dst[0..4) of a target (opaque when opaqueTarget); false, with
+// nothing written, when some destination pixel is not opaque and the caller must go one by one.
+inline bool blendFour(uint32_t* dst, Quad s, bool opaqueTarget) {
+  const Quad d = load(dst);
+  if (!opaqueTarget && !allOpaque(d)) return false;
+  store(dst, overOpaque(d, s));
+  return true;
+}
+
+#endif
+
+// Source-over of src[0..n) over dst[0..n).
+inline void blendRow(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget) {
+  int i = 0;
+#if defined(QUORLEN_BLEND4)
+  for (; i + 4 <= n; i += 4) {
+    const Quad s = load(src + i);
+    if (allClear(s)) continue;
+    if (!blendFour(dst + i, s, opaqueTarget)) {
+      for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src[k], opaqueTarget);
+    }
+  }
+#endif
+  for (; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src[i], opaqueTarget);
+}
+
+// Source-over of the one colour src over dst[0..n).
+inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget) {
+  if ((src >> 24) == 0) return;
+  if ((src >> 24) == 255) {
+    std::fill(dst, dst + n, src);
+    return;
+  }
+  int i = 0;
+#if defined(QUORLEN_BLEND4)
+  const Quad s = splat(src);
+  for (; i + 4 <= n; i += 4) {
+    if (!blendFour(dst + i, s, opaqueTarget)) {
+      for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src, opaqueTarget);
+    }
+  }
+#endif
+  for (; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src, opaqueTarget);
+}
+
+}  // namespace platform::pixelblend
