@@ -8,8 +8,12 @@ DisplayObject::~DisplayObject() {
   if (parent_) parent_->removeChild(this);
 }
 
-double DisplayObject::width() const { return contentWidth() * scaleX; }
-double DisplayObject::height() const { return contentHeight() * scaleY; }
+double DisplayObject::width() const {
+  return contentWidth() * scaleX;
+}
+double DisplayObject::height() const {
+  return contentHeight() * scaleY;
+}
 
 void DisplayObject::setWidth(double w) {
   const double cw = contentWidth();
@@ -21,7 +25,9 @@ void DisplayObject::setHeight(double h) {
   if (ch != 0) scaleY = h / ch;
 }
 
-Stage* DisplayObject::stage() const { return parent_ ? parent_->stage() : nullptr; }
+Stage* DisplayObject::stage() const {
+  return parent_ ? parent_->stage() : nullptr;
+}
 
 Matrix DisplayObject::localMatrix() const {
   Matrix m;
@@ -95,7 +101,11 @@ void Bitmap::renderTo(BitmapData& target, const Matrix& matrix,
   target.draw(*bitmapData, &matrix, colorTransform, smoothingArg || smoothing);
 }
 
-double Bitmap::contentWidth() const { return bitmapData ? bitmapData->width() : 0; }
-double Bitmap::contentHeight() const { return bitmapData ? bitmapData->height() : 0; }
+double Bitmap::contentWidth() const {
+  return bitmapData ? bitmapData->width() : 0;
+}
+double Bitmap::contentHeight() const {
+  return bitmapData ? bitmapData->height() : 0;
+}
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include "platform/Error.h"
 #include "platform/Xml.h"
 #include "tests/support/FontFixture.h"
-#include "platform/Assets.h"
 
 using lanthorn::bitmapFont::BitmapFont;
 using lanthorn::bitmapFont::BitmapFontPtr;
