@@ -4,8 +4,7 @@
 // loads. At the end each load's CPU time per step is printed as a share of the 33.3 ms budget
 // of one step, with the ratio of load (a) to a plain copy of the screen.
 //
-//   (a) 200 mixed shapes with every effect on, a gradient, a pattern, noise and scan lines (a
-//       new gradient or pattern replaces the other, so the gradient is the sky's, typed last)
+//   (a) 200 mixed shapes with every effect on, a gradient, a pattern, noise and scan lines
 //   (b) 1000 filled shapes growing
 //   (c) 5000 outlined shapes
 //   (d) 110 particles burning out inside a list of 3000 objects
@@ -81,6 +80,10 @@ Toy& toy() {
 }
 
 const std::vector<std::string> kMixed = {"circle", "box", "triangle", "hexagon", "line", "stripe"};
+// A new gradient or pattern replaces the other, so the gradient is the sky's, typed last.
+const std::vector<std::string> kBackgrounds = {"pattern", "sky", "noise", "scan"};
+const std::vector<std::string> kEveryEffect = {"scream", "spooky", "mirror", "reflect",
+                                               "disco",  "spin",   "bleed"};
 
 void run(benchmark::State& state) {
   Toy& t = toy();
@@ -91,11 +94,9 @@ void run(benchmark::State& state) {
 
 void BM_StepA_EveryEffect(benchmark::State& state) {
   Toy& t = toy();
-  t.prepare({"pattern", "sky", "noise", "scan"});
+  t.prepare(kBackgrounds);
   t.fillto(204, kMixed);
-  for (const char* w : {"scream", "spooky", "mirror", "reflect", "disco", "spin", "bleed"}) {
-    t.scene->game.process(w);
-  }
+  for (const std::string& w : kEveryEffect) t.scene->game.process(w);
   run(state);
 }
 BENCHMARK(BM_StepA_EveryEffect)->Unit(benchmark::kMillisecond);
@@ -110,16 +111,14 @@ void BM_StepA_PartShapes(benchmark::State& state) {
 BENCHMARK(BM_StepA_PartShapes)->Unit(benchmark::kMillisecond);
 void BM_StepA_PartBackgrounds(benchmark::State& state) {
   Toy& t = toy();
-  t.prepare({"pattern", "sky", "noise", "scan"});
+  t.prepare(kBackgrounds);
   run(state);
 }
 BENCHMARK(BM_StepA_PartBackgrounds)->Unit(benchmark::kMillisecond);
 void BM_StepA_PartEffects(benchmark::State& state) {
   Toy& t = toy();
   t.prepare({});
-  for (const char* w : {"scream", "spooky", "mirror", "reflect", "disco", "spin", "bleed"}) {
-    t.scene->game.process(w);
-  }
+  for (const std::string& w : kEveryEffect) t.scene->game.process(w);
   run(state);
 }
 BENCHMARK(BM_StepA_PartEffects)->Unit(benchmark::kMillisecond);

@@ -253,24 +253,28 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
            ctTable[0][p & 0xFF];
   };
 
-  // Row by row: the samples first (a pixel outside the source counts as clear, which blends
-  // to nothing), then one blend of the row.
-  std::vector<uint32_t> samples(size_t(x1 - x0));
+  // Row by row, a piece at a time: the samples first (a pixel outside the source counts as
+  // clear, which blends to nothing), then one blend of the piece.
+  constexpr int kPiece = 256;
+  uint32_t samples[kPiece];
   for (int y = y0; y < y1; ++y) {
     const double cy = y + 0.5;
-    for (int x = x0; x < x1; ++x) {
-      const double cx = x + 0.5;
-      const double u = inv.a * cx + inv.c * cy + inv.tx;
-      const double v = inv.b * cx + inv.d * cy + inv.ty;
-      uint32_t s = 0;
-      if (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) {
-        if (opaqueSource) s |= 0xFF000000u;
-        if (useCt) s = transformColour(s);
+    for (int px = x0; px < x1; px += kPiece) {
+      const int end = std::min(x1, px + kPiece);
+      for (int x = px; x < end; ++x) {
+        const double cx = x + 0.5;
+        const double u = inv.a * cx + inv.c * cy + inv.tx;
+        const double v = inv.b * cx + inv.d * cy + inv.ty;
+        uint32_t s = 0;
+        if (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) {
+          if (opaqueSource) s |= 0xFF000000u;
+          if (useCt) s = transformColour(s);
+        }
+        samples[x - px] = s;
       }
-      samples[size_t(x - x0)] = s;
+      pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,
+                           end - px, !transparent_);
     }
-    pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(x0), samples.data(),
-                         x1 - x0, !transparent_);
   }
 }
 
