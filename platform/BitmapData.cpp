@@ -64,9 +64,8 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   const int64_t y1 = std::min<int64_t>(height_, int64_t(truncToInt(r.y)) + truncToInt(r.height));
   // A rectangle that starts right of or below the surface leaves nothing to fill.
   if (x0 >= x1 || y0 >= y1) return;
-  for (int64_t y = y0; y < y1; ++y) {
-    std::fill(pixels_.begin() + y * width_ + x0, pixels_.begin() + y * width_ + x1, argb);
-  }
+  for (int64_t y = y0; y < y1; ++y)
+    pixelblend::fillSpan(pixels_.data() + y * width_ + x0, argb, x1 - x0);
 }
 
 uint32_t BitmapData::getPixel(int x, int y) const {

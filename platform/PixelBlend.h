@@ -3,9 +3,8 @@
 // Source-over of straight-alpha pixels four at a time, where the processor has SSE2 (every
 // x86-64 does): the loops of shapes and images blend whole groups of four with one call, and
 // fall back to BitmapData::blend one pixel at a time elsewhere. The results are bit for bit
-// those of BitmapData::blend.
+// those of BitmapData::blend. Plain fills of a row go four at a time too.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/BitmapData.h"
@@ -76,6 +75,16 @@ inline bool blendFour(uint32_t* dst, Quad s, bool opaqueTarget) {
 
 #endif
 
+// dst[0..n) = v.
+inline void fillSpan(uint32_t* dst, uint32_t v, int64_t n) {
+  int64_t i = 0;
+#if defined(QUORLEN_BLEND4)
+  const Quad q = splat(v);
+  for (; i + 4 <= n; i += 4) store(dst + i, q);
+#endif
+  for (; i < n; ++i) dst[i] = v;
+}
+
 // Source-over of src[0..n) over dst[0..n).
 inline void blendRow(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget) {
   int i = 0;
@@ -95,7 +104,7 @@ inline void blendRow(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarge
 inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget) {
   if ((src >> 24) == 0) return;
   if ((src >> 24) == 255) {
-    std::fill(dst, dst + n, src);
+    fillSpan(dst, src, n);
     return;
   }
   int i = 0;
