@@ -376,6 +376,9 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
                int x1, int y1, const uint32_t (&sources)[256]) {
   const bool opaque = !target.transparent();
   const size_t W = size_t(target.width());
+#if defined(QUORLEN_BLEND4)
+  const pixelblend::Quad full = pixelblend::splat(sources[255]);
+#endif
   for (int y = y0; y < y1; ++y) {
     const uint8_t* cov = mask + size_t(y - my) * size_t(stride) + size_t(x0 - mx);
     uint32_t* dst = target.pixels() + size_t(y) * W + size_t(x0);
@@ -389,8 +392,13 @@ void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int 
       }
 #if defined(QUORLEN_BLEND4)
       if (i + 4 <= n) {
-        const pixelblend::Quad s = pixelblend::quad(sources[cov[i]], sources[cov[i + 1]],
-                                                    sources[cov[i + 2]], sources[cov[i + 3]]);
+        // Inside a fill the coverage is whole: one source for all four.
+        uint32_t four;
+        std::memcpy(&four, cov + i, 4);
+        const pixelblend::Quad s = four == 0xFFFFFFFFu
+                                       ? full
+                                       : pixelblend::quad(sources[cov[i]], sources[cov[i + 1]],
+                                                          sources[cov[i + 2]], sources[cov[i + 3]]);
         if (pixelblend::blendFour(dst + i, s, opaque)) {
           i += 4;
           continue;
