@@ -4,21 +4,13 @@
 
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Text.h"
+#include "platform/Geom.h"
 
 namespace lanthorn::Debug {
 
-namespace {
-
-// Truncates toward zero to a 32-bit integer (no rounding to 15 digits first, as the text form
-// of a real would do); NaN gives 0, values out of range are clamped.
-int truncint(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
-}  // namespace
+// Positions are truncated toward zero (no rounding to 15 digits first, as the text form of a
+// real would do).
+using platform::truncToInt;
 
 void logline(const std::string& line) {
   debuglog.push_back(line);
@@ -45,7 +37,7 @@ void showlog() {
   for (int i = 0; i < n; ++i) {
     // The newest line at y = 2, each older one a line height and 2 pixels lower; the line
     // height is asked for again for every copy.
-    auto liney = [&] { return truncint((Text::height() + 2) * (n - 1 - i) + 2); };
+    auto liney = [&] { return truncToInt((Text::height() + 2) * (n - 1 - i) + 2); };
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         Text::display(2 + dx, liney() + dy, debuglog[size_t(i)], Gfx::rgb(0, 0, 0));

@@ -22,17 +22,7 @@ namespace lanthorn::Gfx {
 // The logical screen and draw targets
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// A real truncated toward zero to a 32-bit integer, clamped; NaN gives 0.
-int truncint(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
-}  // namespace
+using platform::truncToInt;
 
 void init(platform::Stage* stage) {
   reset();
@@ -42,10 +32,10 @@ void init(platform::Stage* stage) {
 }
 
 void resizescreen(double, double, int) {
-  devicexres = truncint(platform::Capabilities::screenResolutionX());
-  deviceyres = truncint(platform::Capabilities::screenResolutionY());
+  devicexres = truncToInt(platform::Capabilities::screenResolutionX());
+  deviceyres = truncToInt(platform::Capabilities::screenResolutionY());
   const double w = devicexres / (deviceyres / 216.0);
-  initgfx(truncint(w), 216, 2);
+  initgfx(truncToInt(w), 216, 2);
   swidth = Convert::toint(w);
   sheight = Convert::toint(216.0);
   Text::init(gfxstage);
@@ -56,10 +46,10 @@ void resizescreen(double, double, int) {
 void initgfx(int width, int height, int scale) {
   screenwidth = width;
   screenheight = height;
-  screenwidthmid = truncint(width * 0.5);
-  screenheightmid = truncint(height * 0.5);
-  devicexres = truncint(platform::Capabilities::screenResolutionX());
-  deviceyres = truncint(platform::Capabilities::screenResolutionY());
+  screenwidthmid = truncToInt(width * 0.5);
+  screenheightmid = truncToInt(height * 0.5);
+  devicexres = truncToInt(platform::Capabilities::screenResolutionX());
+  deviceyres = truncToInt(platform::Capabilities::screenResolutionY());
   screenscale = scale;
   trect = platform::Rectangle{};
   tpoint = platform::Point{};
@@ -295,16 +285,16 @@ void filltri(double x1, double y1, double x2, double y2, double x3, double y3, i
 
 void setpixel(double x, double y, int col, double alpha) {
   if (skipdrawing()) return;
-  int a = truncint(alpha * 256);
+  int a = truncToInt(alpha * 256);
   if (a > 255) a = 255;
   // The colour is added, not masked: a colour wider than 24 bits carries into the alpha byte.
   const uint32_t value = (static_cast<uint32_t>(a) << 24) + static_cast<uint32_t>(col);
-  if (drawto) drawto->setPixel32(truncint(x), truncint(y), value);
+  if (drawto) drawto->setPixel32(truncToInt(x), truncToInt(y), value);
 }
 
 int getpixel(double x, double y) {
   if (!drawto) return Col::TRANSPARENT;
-  const int ix = truncint(x), iy = truncint(y);
+  const int ix = truncToInt(x), iy = truncToInt(y);
   const uint32_t alpha = drawto->getPixel32(ix, iy) >> 24;
   if (alpha == 0) return Col::TRANSPARENT;
   return static_cast<int>(drawto->getPixel(ix, iy));
@@ -389,7 +379,7 @@ int hsl(double hue, double saturation, double lightness) {
   const double red = hslChannel(hh + 0.3333333333333333, p, q);
   const double green = hslChannel(hh, p, q);
   const double blue = hslChannel(hh - 0.3333333333333333, p, q);
-  return rgb(truncint(red * 255), truncint(green * 255), truncint(blue * 255));
+  return rgb(truncToInt(red * 255), truncToInt(green * 255), truncToInt(blue * 255));
 }
 
 int gethue(int colour) {
@@ -405,7 +395,7 @@ int gethue(int colour) {
       h = ((c.r - c.g) / d + 4) / 6;
     }
   }
-  return truncint(h * 360);
+  return truncToInt(h * 360);
 }
 
 double getsaturation(int colour) {
@@ -507,7 +497,7 @@ void drawtransformed(const platform::BitmapData& picture, double x, double y,
                      double (*pivotx)(double), double (*pivoty)(double)) {
   if (!drawto) return;
   if (!transform && !coltransform) {
-    tpoint = {double(truncint(x)), double(truncint(y))};
+    tpoint = {double(truncToInt(x)), double(truncToInt(y))};
     drawto->copyPixels(picture, picture.rect(), tpoint);
     return;
   }

@@ -16,13 +16,6 @@ namespace {
 // Pictures larger than this many pixels are refused rather than allocated.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
-int truncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
 uint32_t applyColorTransform(uint32_t argb, const ColorTransform& ct) {
   auto channel = [](uint32_t v, double mul, double off) -> uint32_t {
     double r = double(v) * mul + off;

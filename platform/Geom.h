@@ -4,6 +4,14 @@
 
 namespace platform {
 
+// A real truncated toward zero to a 32-bit integer, clamped to its range; NaN gives 0.
+inline int truncToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 struct Point {
   double x = 0;
   double y = 0;
