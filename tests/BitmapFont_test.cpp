@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/Xml.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/Raised.h"
 
 using lanthorn::bitmapFont::BitmapFont;
 using lanthorn::bitmapFont::BitmapFontPtr;
@@ -29,16 +30,6 @@ class BitmapFontTest : public ::testing::Test {
 
 BitmapDataPtr atlas(int w = 32, int h = 16) {
   return std::make_shared<BitmapData>(w, h, true, 0);
-}
-
-template <typename F>
-std::string errorText(F action) {
-  try {
-    action();
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // A description with the given info attributes, common attributes and char elements.
@@ -300,7 +291,7 @@ TEST_F(BitmapFontTest, DescriptionErrorsCarryTheirExactText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     BitmapFont::clearFonts();
-    EXPECT_EQ(errorText([&] { fromText(c.text); }), c.error);
+    EXPECT_EQ(testsupport::raisedText([&] { fromText(c.text); }), c.error);
   }
 }
 
@@ -309,7 +300,7 @@ TEST_F(BitmapFontTest, AFontFailingAfterItsFaceStaysRegisteredAsRead) {
       <char id="65" x="0" y="0" width="2" height="2" xadvance="3"/>
       <char x="0" y="0" width="2" height="2"/>
       <char id="66" x="0" y="0" width="2" height="2"/>)");
-  EXPECT_EQ(errorText([&] { fromText(text); }), "Invalid font xml data!");
+  EXPECT_EQ(testsupport::raisedText([&] { fromText(text); }), "Invalid font xml data!");
   const BitmapFontPtr partial = BitmapFont::get("t");
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(partial->glyphs.size(), 1u);

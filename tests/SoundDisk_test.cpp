@@ -85,17 +85,6 @@ class DiskAudio : public ::testing::Test {
     std::filesystem::remove(file);
   }
 
-  template <typename F>
-  bool pollUntil(F done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      SoundSystem::dispatchCompletions();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("quorlen-disk-audio-" + std::to_string(getpid()) + ".raw"))
                                .string();
@@ -110,7 +99,7 @@ TEST_F(DiskAudio, OneBeepPutsItsPitchIntoTheMix) {
   for (int i = 1; i <= 12; i++) Music::loadsound("beep" + std::to_string(i));
   Music::playsound("beep3");  // E5
   auto channel = Music::efchannel.at(0);
-  ASSERT_TRUE(pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::vector<double> out = close();
 
@@ -149,7 +138,7 @@ TEST_F(DiskAudio, TheSongLoops) {
   Music::play("grabthem");
   // The channels the song played on, kept so that each is told apart from the next.
   std::vector<std::shared_ptr<platform::SoundChannel>> channels{Music::musicchannel};
-  ASSERT_TRUE(pollUntil(
+  ASSERT_TRUE(testsupport::pollUntil(
       [&] {
         if (Music::musicchannel != channels.back()) channels.push_back(Music::musicchannel);
         return channels.size() >= 3;  // started, and looped twice

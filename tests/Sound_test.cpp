@@ -160,18 +160,6 @@ TEST_F(SoundChannelTest, AssetsGiveCachedSoundsAndSongsFromTheCatalogue) {
 
 // ---- The SDL_mixer backend, on SDL's dummy audio driver -----------------------------------
 
-// Dispatches completions until done() or the time runs out.
-template <typename F>
-bool pollUntil(F done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    SoundSystem::dispatchCompletions();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -210,8 +198,8 @@ TEST_F(MixerTest, AnEffectCompletesAtItsEndAndAStoppedOneNever) {
   auto stopped = beep->play();
   countCompletions(*stopped, &stoppedDone);
   stopped->stop();
-  EXPECT_TRUE(pollUntil([&] { return done == 1; }, std::chrono::seconds(3)));
-  pollUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(testsupport::pollUntil([&] { return done == 1; }, std::chrono::seconds(3)));
+  testsupport::pollUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(done, 1);
   EXPECT_EQ(stoppedDone, 0);
 }
@@ -241,7 +229,7 @@ TEST_F(MixerTest, AStoppedSongDoesNotComplete) {
   auto replaced = song->play(30650);  // the first stops, the second plays to its end
   int replacedDone = 0;
   countCompletions(*replaced, &replacedDone);
-  EXPECT_TRUE(pollUntil([&] { return replacedDone == 1; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(testsupport::pollUntil([&] { return replacedDone == 1; }, std::chrono::seconds(3)));
   EXPECT_EQ(done, 0);
 }
 

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "tests/support/Raised.h"
 
 using platform::XmlDocument;
 using platform::XmlElement;
 
 namespace {
-
-// The text of the error an action raises, or "" when it raises none.
-template <typename F>
-std::string errorText(F action) {
-  try {
-    action();
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "";
-}
 
 const char* kDoc = R"(<?xml version="1.0"?>
 <!-- a comment before the root -->
@@ -59,14 +49,18 @@ TEST(Xml, ElementsOutliveTheirDocumentObject) {
 
 TEST(Xml, MissingElementOrAttributeNamesTheElement) {
   const XmlElement root = XmlDocument(kDoc).firstElement();
-  EXPECT_EQ(errorText([&] { root.child("common"); }), "font is missing element common");
-  EXPECT_EQ(errorText([&] { root.child("info").attribute("bold"); }),
+  EXPECT_EQ(testsupport::raisedText([&] { root.child("common"); }),
+            "font is missing element common");
+  EXPECT_EQ(testsupport::raisedText([&] { root.child("info").attribute("bold"); }),
             "info is missing attribute bold");
-  EXPECT_EQ(errorText([&] { root.child("chars").child("info"); }), "chars is missing element info");
+  EXPECT_EQ(testsupport::raisedText([&] { root.child("chars").child("info"); }),
+            "chars is missing element info");
 }
 
 TEST(Xml, MalformedDocumentRaisesTheReadersOwnText) {
-  EXPECT_EQ(errorText([] { XmlDocument("<font><info></font>"); }), "Start-end tags mismatch");
-  EXPECT_EQ(errorText([] { XmlDocument(""); }), "No document element found");
-  EXPECT_EQ(errorText([] { XmlDocument("<font a=1/>"); }), "Error parsing element attribute");
+  EXPECT_EQ(testsupport::raisedText([] { XmlDocument("<font><info></font>"); }),
+            "Start-end tags mismatch");
+  EXPECT_EQ(testsupport::raisedText([] { XmlDocument(""); }), "No document element found");
+  EXPECT_EQ(testsupport::raisedText([] { XmlDocument("<font a=1/>"); }),
+            "Error parsing element attribute");
 }

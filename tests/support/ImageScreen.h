@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Error.h"
+#include "tests/support/Raised.h"
 
 namespace testsupport {
 
@@ -14,17 +14,6 @@ namespace testsupport {
 // target too), the screen sizes and halves set to match, drawing enabled, the transform at
 // identity, and no images, tilesets or animations.
 void resetImageScreen(int width = 384, int height = 216);
-
-// The text of the platform::Error that f raises, or "(nothing raised)".
-template <class F>
-std::string raisedText(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 // Collects trace lines while it lives.
 class TraceCapture {

@@ -2,14 +2,30 @@
 
 // Helpers shared by the sound tests.
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include "platform/Sound.h"
 
 namespace testsupport {
 
 // Puts the sound module back to its start-up state: every registry and channel emptied, no fade
 // or mute in progress, then Music::init.
 void resetMusic();
+
+// Dispatches sound completions until done() or the time runs out; false when it ran out.
+template <typename F>
+bool pollUntil(F done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    platform::SoundSystem::dispatchCompletions();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 // Sets an environment variable for the life of the object and restores it afterwards.
 class ScopedEnv {
