@@ -11,7 +11,7 @@ namespace lanthorn::bitmapFont {
 
 using support::readInt;
 using support::readIntOr0;
-using support::truncInt;
+using support::truncToInt;
 using support::Utf8Reader;
 
 BitmapFontPtr BitmapFont::create(const std::string& name, platform::BitmapDataPtr atlas) {
@@ -44,8 +44,8 @@ void BitmapFont::addGlyphFrame(int charCode, const platform::Rectangle& area, in
     const double top = std::max(r.y, 0.0);
     const double right = std::min(r.right(), double(bitmap->width()));
     const double bottom = std::min(r.bottom(), double(bitmap->height()));
-    xoffset = truncInt(xoffset + (left - r.x));
-    yoffset = truncInt(yoffset + (top - r.y));
+    xoffset = truncToInt(xoffset + (left - r.x));
+    yoffset = truncToInt(yoffset + (top - r.y));
     r = {left, top, right - left, bottom - top};
   }
   if (!(r.width > 0) || !(r.height > 0)) return;
@@ -139,7 +139,7 @@ BitmapFontPtr BitmapFont::fromAngelCode(platform::BitmapDataPtr atlas,
       font->spaceWidth = xadvance;
     } else {
       // Summed as reals and clamped: extreme heights and offsets cannot overflow.
-      font->lineHeight = std::max(font->lineHeight, truncInt(area.height + yoffset));
+      font->lineHeight = std::max(font->lineHeight, truncToInt(area.height + yoffset));
     }
   }
   return font;
@@ -201,15 +201,15 @@ BitmapFontPtr BitmapFont::fromMonospace(const std::string& key, platform::Bitmap
     if (r.width == 0 || r.right() > sheet->width()) r.width = sheet->width() - r.x;
     if (r.height == 0 || r.bottom() > sheet->height()) r.height = sheet->height() - r.y;
   }
-  const int regionX = truncInt(r.x), regionY = truncInt(r.y);
-  const int regionW = truncInt(r.width), regionH = truncInt(r.height);
-  const int cellW = truncInt(glyphSize.x), cellH = truncInt(glyphSize.y);
-  const int spaceX = truncInt(spacing.x), spaceY = truncInt(spacing.y);
+  const int regionX = truncToInt(r.x), regionY = truncToInt(r.y);
+  const int regionW = truncToInt(r.width), regionH = truncToInt(r.height);
+  const int cellW = truncToInt(glyphSize.x), cellH = truncToInt(glyphSize.y);
+  const int spaceX = truncToInt(spacing.x), spaceY = truncToInt(spacing.y);
 
   // Cells that do not advance make a single column or row.
   const auto count = [](int extent, int cell, int gap) {
     if (cell == 0 || cell + gap <= 0) return 1;
-    return truncInt((double(extent) + gap) / (double(cell) + gap));
+    return truncToInt((double(extent) + gap) / (double(cell) + gap));
   };
   const int columns = count(regionW, cellW, spaceX);
   const int rows = count(regionH, cellH, spaceY);

@@ -10,7 +10,7 @@
 namespace lanthorn::bitmapFont {
 
 using support::ceilInt;
-using support::truncInt;
+using support::truncToInt;
 using support::Utf8Reader;
 
 namespace {
@@ -100,47 +100,27 @@ void BitmapTextField::checkPendingChanges() {
 // --- setters ---
 
 uint32_t BitmapTextField::set_textColor(uint32_t value) {
-  if (textColor_ != value) {
-    textColor_ = value;
-    _pendingTextGlyphsChange = true;
-    checkImmediateChanges();
-  }
+  change(textColor_, value, _pendingTextGlyphsChange);
   return textColor_;
 }
 
 bool BitmapTextField::set_useTextColor(bool value) {
-  if (useTextColor_ != value) {
-    useTextColor_ = value;
-    _pendingTextGlyphsChange = true;
-    checkImmediateChanges();
-  }
+  change(useTextColor_, value, _pendingTextGlyphsChange);
   return useTextColor_;
 }
 
 std::string BitmapTextField::set_text(const std::string& value) {
-  if (value != text_) {
-    text_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(text_, value, _pendingTextChange);
   return value;
 }
 
 std::string BitmapTextField::set_alignment(const std::string& value) {
-  if (alignment_ != value) {
-    alignment_ = value;
-    _pendingGraphicChange = true;
-    checkImmediateChanges();
-  }
+  change(alignment_, value, _pendingGraphicChange);
   return alignment_;
 }
 
 bool BitmapTextField::set_multiLine(bool value) {
-  if (multiLine_ != value) {
-    multiLine_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(multiLine_, value, _pendingTextChange);
   return multiLine_;
 }
 
@@ -175,38 +155,22 @@ int BitmapTextField::set_letterSpacing(int value) {
 }
 
 bool BitmapTextField::set_autoUpperCase(bool value) {
-  if (autoUpperCase_ != value) {
-    autoUpperCase_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(autoUpperCase_, value, _pendingTextChange);
   return autoUpperCase_;
 }
 
 bool BitmapTextField::set_wordWrap(bool value) {
-  if (wordWrap_ != value) {
-    wordWrap_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(wordWrap_, value, _pendingTextChange);
   return wordWrap_;
 }
 
 bool BitmapTextField::set_wrapByWord(bool value) {
-  if (wrapByWord_ != value) {
-    wrapByWord_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(wrapByWord_, value, _pendingTextChange);
   return wrapByWord_;
 }
 
 bool BitmapTextField::set_autoSize(bool value) {
-  if (autoSize_ != value) {
-    autoSize_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(autoSize_, value, _pendingTextChange);
   return autoSize_;
 }
 
@@ -223,11 +187,7 @@ double BitmapTextField::set_size(double value) {
 }
 
 int BitmapTextField::set_padding(int value) {
-  if (padding_ != value) {
-    padding_ = value;
-    _pendingTextChange = true;
-    checkImmediateChanges();
-  }
+  change(padding_, value, _pendingTextChange);
   return padding_;
 }
 
@@ -242,38 +202,22 @@ int BitmapTextField::set_numSpacesInTab(int value) {
 }
 
 bool BitmapTextField::set_background(bool value) {
-  if (background_ != value) {
-    background_ = value;
-    _pendingGraphicChange = true;
-    checkImmediateChanges();
-  }
+  change(background_, value, _pendingGraphicChange);
   return background_;
 }
 
 uint32_t BitmapTextField::set_backgroundColor(uint32_t value) {
-  if (backgroundColor_ != value) {
-    backgroundColor_ = value;
-    _pendingGraphicChange = true;
-    checkImmediateChanges();
-  }
+  change(backgroundColor_, value, _pendingGraphicChange);
   return backgroundColor_;
 }
 
 TextBorderStyle BitmapTextField::set_borderStyle(TextBorderStyle value) {
-  if (borderStyle_ != value) {
-    borderStyle_ = value;
-    _pendingBorderGlyphsChange = true;
-    checkImmediateChanges();
-  }
+  change(borderStyle_, value, _pendingBorderGlyphsChange);
   return borderStyle_;
 }
 
 uint32_t BitmapTextField::set_borderColor(uint32_t value) {
-  if (borderColor_ != value) {
-    borderColor_ = value;
-    _pendingBorderGlyphsChange = true;
-    checkImmediateChanges();
-  }
+  change(borderColor_, value, _pendingBorderGlyphsChange);
   return borderColor_;
 }
 
@@ -312,7 +256,7 @@ bool BitmapTextField::set_smoothing(bool value) {
 }
 
 double BitmapTextField::set_width(double value) {
-  const int w = std::max(1, truncInt(value));
+  const int w = std::max(1, truncToInt(value));
   if (double(w) == width()) return w;
   _fieldWidth = w;
   _pendingTextChange = true;
@@ -643,11 +587,11 @@ void BitmapTextField::updateGraphic() {
     _bitmapData->lock();
     const int n = get_numLines();
 
-    int count = truncInt(borderSize_ * borderQuality_);
+    int count = truncToInt(borderSize_ * borderQuality_);
     if (count <= 0) count = 1;
-    const int step = truncInt(borderSize_ / count);
+    const int step = truncToInt(borderSize_ / count);
 
-    const auto round = [](double v) { return truncInt(std::floor(v + 0.5)); };
+    const auto round = [](double v) { return truncToInt(std::floor(v + 0.5)); };
     int xCount = 1, yCount = 1, xStep = 0, yStep = 0;
     if (borderStyle_ == TextBorderStyle::SHADOW) {
       xCount = round(std::abs(shadowOffset.x) * borderQuality_);
@@ -661,12 +605,12 @@ void BitmapTextField::updateGraphic() {
     // Positions are worked out in 64 bits and clamped, so no reach or padding can overflow.
     const auto place = [&](int i, int64_t& x, int64_t& y) {
       const double w = size_t(i) < _linesWidth.size() ? _linesWidth[size_t(i)] : 0;
-      y = int64_t(truncInt((size_ * font_->lineHeight + lineSpacing_) * i)) + padding_;
-      x = truncInt(std::abs(double(font_->minOffsetX)) * size_);
+      y = int64_t(truncToInt((size_ * font_->lineHeight + lineSpacing_) * i)) + padding_;
+      x = truncToInt(std::abs(double(font_->minOffsetX)) * size_);
       if (alignment_ == "center") {
-        x += truncInt((_fieldWidth - w) * 0.5);
+        x += truncToInt((_fieldWidth - w) * 0.5);
       } else if (alignment_ == "right") {
-        x += int64_t(_fieldWidth) - truncInt(w) - padding_;
+        x += int64_t(_fieldWidth) - truncToInt(w) - padding_;
       } else {
         x += padding_;
       }
@@ -724,7 +668,7 @@ void BitmapTextField::updateGraphic() {
 void BitmapTextField::blitLine(const std::string& line, const BitmapGlyphCollection* glyphs, int x,
                                int y) {
   if (!glyphs || !_bitmapData) return;
-  const int64_t spaceAdvance = truncInt(size_ * font_->spaceWidth);
+  const int64_t spaceAdvance = truncToInt(size_ * font_->spaceWidth);
   const int64_t tabAdvance = spaceAdvance * numSpacesInTab_;
   int64_t pen = x;
   for (Utf8Reader reader(line); !reader.done();) {

@@ -115,6 +115,16 @@ class BitmapTextField : public platform::Sprite {
   void setWidth(double w) override { set_width(w); }
 
  protected:
+  // A setter's common case: a property that differs from the new value takes it, raises its
+  // pending flag and runs the cycle when updates are immediate.
+  template <class T>
+  void change(T& property, const T& value, bool& pending) {
+    if (property == value) return;
+    property = value;
+    pending = true;
+    checkImmediateChanges();
+  }
+
   // Layout and drawing, normally run only by the pending-change cycle.
   virtual void updateText();
   virtual void computeTextSize();

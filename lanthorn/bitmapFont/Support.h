@@ -9,19 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Geom.h"
+
 namespace lanthorn::bitmapFont::support {
 
 // Truncates toward zero to a 32-bit integer; NaN gives 0, values out of range are clamped.
-inline int truncInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
+using platform::truncToInt;
 
-// Rounds toward positive infinity, then converts as truncInt does.
+// Rounds toward positive infinity, then converts as truncToInt does.
 inline int ceilInt(double v) {
-  return truncInt(std::ceil(v));
+  return truncToInt(std::ceil(v));
 }
 
 // Reads an integer from text: a leading 0x or 0X (with nothing before it) reads an unsigned
