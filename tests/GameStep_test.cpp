@@ -16,138 +16,21 @@
 #include "app/Game.h"
 #include "app/Main.h"
 #include "lanthorn/Gfx.h"
-#include "lanthorn/Input.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
-#include "platform/Assets.h"
-#include "platform/Events.h"
-#include "tests/support/GameHarness.h"
 #include "tests/support/Headless.h"
-#include "tests/support/TextFixture.h"
+#include "tests/support/StepHarness.h"
 
 namespace {
 
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
-namespace Input = lanthorn::Input;
 namespace Random = lanthorn::Random;
 
-constexpr int W = 384;
-constexpr int H = 216;
 constexpr uint32_t OPAQUE = 0xFF000000;
-constexpr uint32_t OVERLAY = 0xCCCCCC;
 
-// The game with the library's screen, the font "default" and the keyboard, stepped the way the
-// frame loop steps it: keys, the picture cleared, the scene, then the input line.
-class StepTest : public GameHarness {
- protected:
-  void SetUp() override {
-    testsupport::resetTextModule();
-    platform::Assets::initializeFrom(QUORLEN_BINARY_DIR "/manifest");
-    GameHarness::SetUp();
-    Gfx::backbuffer = std::make_shared<platform::BitmapData>(W, H, false, OPAQUE);
-    Gfx::drawtoscreen();
-    Gfx::clearscreeneachframe = true;
-    Gfx::skiprender = false;
-    Text::init(nullptr);
-    Text::setfont("default", 2);
-    Input::resetKeys();
-    Input::keybuffer.clear();
-  }
-
-  void TearDown() override {
-    Input::resetKeys();
-    Input::keybuffer.clear();
-    GameHarness::TearDown();
-    testsupport::resetTextModule();
-    Gfx::backbuffer = nullptr;
-    Gfx::drawto = nullptr;
-    platform::Assets::clearCache();
-  }
-
-  static void keydown(int keyCode, int charCode) {
-    platform::KeyboardEvent down(platform::EventType::KEY_DOWN);
-    down.keyCode = keyCode;
-    down.charCode = charCode;
-    Input::handlekeydown(down);
-  }
-  static void keyup(int keyCode) {
-    platform::KeyboardEvent up(platform::EventType::KEY_UP);
-    up.keyCode = keyCode;
-    Input::handlekeyup(up);
-  }
-
-  // Types the word and presses Enter before the next step; the step after that releases Enter.
-  void enter(const std::string& word) {
-    for (char c : word) {
-      const int code = std::toupper(static_cast<unsigned char>(c));
-      keydown(code, c);
-      keyup(code);
-    }
-    keydown(13, 13);
-    enterdown = true;
-  }
-
-  // One step of the frame loop; a rendered step clears the screen first and draws the input
-  // line after the scene.
-  void step(bool rendered = true) {
-    Input::update();
-    Gfx::skiprender = !rendered;
-    if (rendered) Gfx::clearscreen();
-    game->update();
-    if (rendered) Text::drawstringinput();
-    Gfx::skiprender = false;
-    if (enterdown) {
-      keyup(13);
-      enterdown = false;
-    }
-  }
-  void steps(int n, bool rendered = false) {
-    for (int i = 0; i < n; i++) step(rendered);
-  }
-
-  static uint32_t pixel(int x, int y) { return Gfx::backbuffer->getPixel32(x, y) & 0xFFFFFF; }
-
-  // Where the text, drawn at size 1 with the anchor LEFT in the overlay colour, would put its
-  // pixels on a black screen. The screen is cleared by the reference drawing.
-  static std::set<std::pair<int, int>> textpixels(double x, double y, const std::string& text) {
-    Gfx::drawtoscreen();
-    Gfx::clearscreen();
-    Text::changesize(1);
-    Text::align(Text::LEFT);
-    Text::display(x, y, text, OVERLAY);
-    Text::align(Text::CENTER);
-    Text::changesize(2);
-    std::set<std::pair<int, int>> lit;
-    for (int j = 0; j < H; j++) {
-      for (int i = 0; i < W; i++) {
-        if (pixel(i, j) == OVERLAY) lit.insert({i, j});
-      }
-    }
-    return lit;
-  }
-
-  // The screen's pixels as they are now.
-  static std::vector<uint32_t> snapshot() {
-    std::vector<uint32_t> s;
-    for (int j = 0; j < H; j++) {
-      for (int i = 0; i < W; i++) s.push_back(pixel(i, j));
-    }
-    return s;
-  }
-
-  // True when every lit pixel of the text shows the overlay colour in the snapshot.
-  static bool shows(const std::vector<uint32_t>& shot, const std::set<std::pair<int, int>>& lit) {
-    if (lit.empty()) return false;
-    for (const auto& [i, j] : lit) {
-      if (shot[std::size_t(j * W + i)] != OVERLAY) return false;
-    }
-    return true;
-  }
-
-  bool enterdown = false;
-};
+using StepTest = StepHarness;
 
 // --- Motion ---
 
@@ -273,6 +156,101 @@ TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
   for (double v : {fast.vx, fast.vy, fast.vx2, fast.vy2, fast.vx3, fast.vy3}) {
     EXPECT_GE(std::abs(v), 5);
     EXPECT_LT(std::abs(v), 8);
+  }
+}
+
+TEST_F(StepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
+  struct Case {
+    double angle, rotation, after;
+  };
+  const Case cases[] = {
+      {10, 2, 12},
+      {358, 3, 1},
+      {2, -5, 357},
+      {0, 0, 0},
+      {180, -180, 0},
+      // Corrected by one turn only, once each way.
+      {10, 400, 50},
+  };
+  for (const Case& c : cases) {
+    Thing t = thing("hexagon", "none", 100, 100, 0, 0, 30);
+    t.angle = c.angle;
+    t.rotation = c.rotation;
+    Game::objects = {t};
+    step(false);
+    EXPECT_DOUBLE_EQ(Game::objects[0].angle, c.after) << c.angle << " + " << c.rotation;
+    EXPECT_EQ(Game::objects[0].rotation, c.rotation);
+  }
+}
+
+TEST_F(StepTest, AParticleBarelyMovingIsKickedOffFast) {
+  struct Case {
+    const char* kind;
+    double vx, vy;
+    bool kicked;
+  };
+  const Case cases[] = {
+      {"particle", 0, 0, true},   {"particle", 0.9, -0.9, true}, {"particle", 1, 0, false},
+      {"particle", 0, -1, false}, {"circle", 0, 0, false},       {"hexagon", 0.5, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    Thing t = thing(c.kind, "none", 100, 100, c.vx, c.vy, 50);
+    t.vx2 = t.vy2 = 0.25;
+    Game::objects = {t};
+    step(false);
+    const Thing& after = Game::objects[0];
+    if (c.kicked) {
+      for (double v : {after.vx, after.vy}) {
+        EXPECT_GE(std::abs(v), 5) << c.kind << " " << c.vx << "," << c.vy;
+        EXPECT_LT(std::abs(v), 8) << c.kind << " " << c.vx << "," << c.vy;
+      }
+    } else {
+      EXPECT_EQ(after.vx, c.vx) << c.kind << " " << c.vx << "," << c.vy;
+      EXPECT_EQ(after.vy, c.vy) << c.kind << " " << c.vx << "," << c.vy;
+    }
+    EXPECT_EQ(after.vx2, 0.25) << "the kick leaves the other points alone";
+    EXPECT_EQ(after.vy2, 0.25);
+  }
+}
+
+TEST_F(StepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
+  struct Case {
+    const char* kind;
+    bool shrink, grow;
+    double radius;
+    double low, high;  // the radius after one step lies in low..high
+  };
+  const Case cases[] = {
+      {"circle", true, false, 10, 9, 9},
+      {"circle", true, false, 1, 50, 200},
+      {"box", true, false, 0.5, 50, 200},
+      {"circle", false, true, 10, 11, 11},
+      {"hexagon", false, true, 249, 5, 20},
+      {"text", false, true, 260, 5, 20},
+      {"circle", true, true, 249, 249, 249},
+      // Fire particles only burn down.
+      {"particle", true, false, 40, 39, 39},
+      {"particle", false, true, 40, 39, 39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.shrink ? " shrinking" : "") + (c.grow ? " growing" : ""));
+    std::set<double> sizes;
+    for (int i = 0; i < 8; i++) {
+      Thing t = thing(c.kind, "none", 100, 100, 1, 1, c.radius);
+      Game::objects = {t};
+      game->shrink = c.shrink;
+      game->grow = c.grow;
+      step(false);
+      const double r = Game::objects[0].radius;
+      EXPECT_GE(r, c.low) << "from " << c.radius;
+      EXPECT_LE(r, c.high) << "from " << c.radius;
+      EXPECT_EQ(r, std::floor(r)) << "from " << c.radius;
+      sizes.insert(r);
+    }
+    // A fresh size is drawn at random, not a fixed one.
+    if (c.high > c.low) {
+      EXPECT_GT(sizes.size(), 1u);
+    }
   }
 }
 
