@@ -25,9 +25,11 @@ namespace {
 
 // Colour of every overlay text.
 constexpr int OVERLAYCOLOUR = 0xCCCCCC;
-// The credit line: it names the toy, centred at the top between the score line and the help
-// line, clear of the exhibition-mode message at the bottom.
+// The credit line: it names the toy, centred on a row of its own under the score line and the
+// help line (which between them can fill the top row of a narrow screen), inside the art frame
+// and far from the exhibition-mode message at the bottom.
 constexpr const char* CREDITTEXT = "QUORLEN - a toy for typed words";
+constexpr int CREDITY = 24;
 // Idle steps before the picture starts to thin out, the wait before the first thinning and
 // the steps between two thinnings.
 constexpr int IDLESTEPS = 7200;
@@ -445,7 +447,7 @@ void Game::overlays() {
     showcredits -= 1;
     Text::changesize(1);
     Text::align(Text::LEFT);
-    Text::display(Text::CENTER, 5, CREDITTEXT, OVERLAYCOLOUR);
+    Text::display(Text::CENTER, CREDITY, CREDITTEXT, OVERLAYCOLOUR);
     Text::align(Text::CENTER);
     Text::changesize(2);
   }

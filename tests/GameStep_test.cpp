@@ -601,10 +601,10 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   const std::set<std::pair<int, int>> message =
       textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
   ASSERT_TRUE(shows(shot, message));
-  // The credit line stands at the top, centred, and names the toy.
+  // The credit line stands near the top, centred, and names the toy.
   const auto credit = [&shot]() {
     int lit = 0, first = W, last = -1;
-    for (int y = 0; y < 20; y++) {
+    for (int y = 0; y < H / 4; y++) {
       for (int x = 0; x < W; x++) {
         if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
         lit++;
