@@ -102,8 +102,11 @@ void Core::ontimer() {
 void Core::doupdate() {
   Gfx::update_fps += 1;
   platform::MovieClip* root = platform::Lib::current();
+  // The pointer in logical pixels: through the factor and offset the picture is shown with.
   const double scale = Gfx::screenscale;
-  Mouse::update(Convert::toint(root->mouseX / scale), Convert::toint(root->mouseY / scale));
+  double mx = root->mouseX / scale, my = root->mouseY / scale;
+  if (Gfx::screen) platform::Lib::stageToLocal(*Gfx::screen, root->mouseX, root->mouseY, mx, my);
+  Mouse::update(Convert::toint(mx), Convert::toint(my));
   Input::update();
   if (!Gfx::skiprender) {
     if (Gfx::drawto) Gfx::drawto->lock();

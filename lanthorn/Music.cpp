@@ -53,13 +53,14 @@ void removeloop() {
 }
 
 // Starts song i at startMs on a new channel at the song's level, with the loop listener. An
-// empty entry leaves no channel.
+// empty entry leaves no channel. The channel starts at its volume: set afterwards, the mixer
+// could play its first milliseconds at full volume.
 void startsong(int i, double startMs) {
   musicchannel = nullptr;
   const auto sound = entryof(musicchan, i);
   if (!sound) return;
-  musicchannel = sound->play(startMs, 0);
-  setvolume(musicchannel, levelof(songvolumelevels, i) * globalsound);
+  const platform::SoundTransform transform(levelof(songvolumelevels, i) * globalsound, 0);
+  musicchannel = sound->play(startMs, 0, &transform);
   loop.channel = musicchannel.get();
   loop.id = musicchannel->addEventListener(platform::EventType::SOUND_COMPLETE, &loopmusic);
 }
@@ -138,13 +139,13 @@ void playsound(const std::string& soundname, int offset) {
   if (!sound) return;
   temptransform = platform::SoundTransform(levelof(volumelevels, i) * globalsound, 0);
   const int s = currentefchan;
-  auto channel = sound->play(offset, 0);
+  // The slot's transform goes with the start, so that not a sample plays louder.
+  auto channel = sound->play(offset, 0, &*temptransform);
   if (s < static_cast<int>(efchannel.size())) {
     efchannel[s] = channel;
   } else {
     efchannel.push_back(channel);
   }
-  channel->setSoundTransform(*temptransform);
   currentefchan++;
   if (currentefchan > EFFECTSLOTS - 1) currentefchan = 0;
 }

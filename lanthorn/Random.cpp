@@ -50,12 +50,13 @@ double random() {
 
 int int_(int from, int to) {
   const double d = step();
-  // to - from + 1 in 32-bit arithmetic, as the library's integers are.
-  const auto span =
-      static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from) + 1u);
-  // |d * span| < 2^31, so the floor always fits.
-  const auto offset = static_cast<int32_t>(std::floor(d * span));
-  return static_cast<int32_t>(static_cast<uint32_t>(from) + static_cast<uint32_t>(offset));
+  // The span is taken in 64 bits: from INT_MIN to INT_MAX it is 2^32, which 32 bits cannot
+  // hold. Where it fits in 32 bits the result is the same as with 32-bit arithmetic.
+  const int64_t span = int64_t{to} - int64_t{from} + 1;
+  // 0 <= d < 1, so the offset lies between span and 0 and the sum between from and to (or, with
+  // to below from, between to + 1 and from): it always fits in 32 bits.
+  const auto offset = static_cast<int64_t>(std::floor(d * static_cast<double>(span)));
+  return static_cast<int32_t>(int64_t{from} + offset);
 }
 
 double float_(double from, double to) {

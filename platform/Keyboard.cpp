@@ -206,47 +206,52 @@ int charCodeWithoutText(int keyCode) {
   }
 }
 
+// Whether the text-input event of a key-down is to be waited for: the key types a character.
+// A key that types one without being waited for loses nothing (its character comes on its own);
+// one waited for in vain would take the next key's character, so only sure ones wait.
+bool waitsForText(const SDL_Keysym& key, int keyCode) {
+  if (keyCode == 32) return true;  // it types its space whatever comes; see typed
+  if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
+  const SDL_Keycode sym = key.sym;
+  if ((sym & SDLK_SCANCODE_MASK) == 0) return sym >= 32 && sym != SDLK_DELETE;
+  switch (sym) {
+    case SDLK_KP_DIVIDE:
+    case SDLK_KP_MULTIPLY:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_PLUS:
+      return true;
+    case SDLK_KP_0:
+    case SDLK_KP_PERIOD:
+      return (key.mod & KMOD_NUM) != 0;
+    default:
+      return sym >= SDLK_KP_1 && sym <= SDLK_KP_9 && (key.mod & KMOD_NUM) != 0;
+  }
+}
+
 void Merger::feed(const SDL_Event& event, const Emit& emit) {
   switch (event.type) {
     case SDL_KEYDOWN: {
-      flush(emit);
-      KeyboardEvent e(EventType::KEY_DOWN);
+      Entry entry{KeyboardEvent(EventType::KEY_DOWN)};
+      KeyboardEvent& e = entry.event;
       e.keyCode = keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode);
       e.charCode = charCodeWithoutText(e.keyCode);
       setModifiers(e, event.key.keysym.mod);
-      pending_ = e;
-      spaceWithoutText_ = false;
+      entry.waiting = waitsForText(event.key.keysym, e.keyCode);
+      queue_.push_back(std::move(entry));
+      release(emit);
       break;
     }
-    case SDL_TEXTINPUT: {
-      std::vector<int> chars = codePoints(event.text.text);
-      size_t i = 0;
-      if (pending_ && !chars.empty()) {
-        KeyboardEvent e = *pending_;
-        pending_.reset();
-        e.charCode = chars[0];
-        emit(e);
-        i = 1;
-      } else if (spaceWithoutText_ && chars.size() == 1 && chars[0] == ' ') {
-        i = 1;
-      }
-      spaceWithoutText_ = false;
-      for (; i < chars.size(); ++i) {
-        KeyboardEvent e(EventType::KEY_DOWN);
-        e.keyCode = 0;
-        e.charCode = chars[i];
-        setModifiers(e, SDL_GetModState());
-        emit(e);
-      }
+    case SDL_TEXTINPUT:
+      for (int character : codePoints(event.text.text)) typed(character, emit);
       break;
-    }
     case SDL_KEYUP: {
-      flush(emit);
-      KeyboardEvent e(EventType::KEY_UP);
+      Entry entry{KeyboardEvent(EventType::KEY_UP)};
+      KeyboardEvent& e = entry.event;
       e.keyCode = keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode);
       e.charCode = 0;
       setModifiers(e, event.key.keysym.mod);
-      emit(e);
+      queue_.push_back(std::move(entry));
+      release(emit);
       break;
     }
     default:
@@ -254,12 +259,50 @@ void Merger::feed(const SDL_Event& event, const Emit& emit) {
   }
 }
 
-void Merger::flush(const Emit& emit) {
-  if (!pending_) return;
-  KeyboardEvent e = *pending_;
-  pending_.reset();
-  spaceWithoutText_ = e.keyCode == 32;
+void Merger::typed(int character, const Emit& emit) {
+  const bool space = character == ' ';
+  // A Space key-down given up by a flush typed its space already; texts come in order, so a
+  // space belongs to it first.
+  if (space && lateSpaces_ > 0) {
+    --lateSpaces_;
+    return;
+  }
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (!it->waiting || (it->event.keyCode == 32) != space) continue;
+    // Texts come in order: the key-downs before this one that wait for a character other than
+    // a space type none.
+    for (auto before = queue_.begin(); before != it; ++before) {
+      if (before->event.keyCode != 32) before->waiting = false;
+    }
+    it->event.charCode = character;
+    it->waiting = false;
+    lateSpaces_ = 0;
+    release(emit);
+    return;
+  }
+  // No key-down waits for it: a character of its own. Whatever still waits was pressed later
+  // (the front of the queue waits), so it goes first.
+  KeyboardEvent e(EventType::KEY_DOWN);
+  e.keyCode = 0;
+  e.charCode = character;
+  setModifiers(e, SDL_GetModState());
   emit(e);
+}
+
+void Merger::release(const Emit& emit) {
+  while (!queue_.empty() && !queue_.front().waiting) {
+    KeyboardEvent e = std::move(queue_.front().event);
+    queue_.pop_front();
+    emit(e);
+  }
+}
+
+void Merger::flush(const Emit& emit) {
+  for (Entry& entry : queue_) {
+    if (entry.waiting && entry.event.keyCode == 32) ++lateSpaces_;
+    entry.waiting = false;
+  }
+  release(emit);
 }
 
 }  // namespace platform::Keyboard

@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
-#include <optional>
 
 #include "platform/Events.h"
 
@@ -24,13 +24,21 @@ int keyCodeFor(SDL_Keycode sym, SDL_Scancode scancode);
 int charCodeWithoutText(int keyCode);
 
 // Merges key-downs with the text they type. Feed every SDL event in queue order, then call
-// flush when the queue is empty; emit receives each finished KeyboardEvent.
-//  - A key-down waits for the text-input event that follows it and takes the text's first
-//    character as its charCode (so Space is one key-down, and an auto-repeated key types again).
-//  - A key-down that no text follows carries charCodeWithoutText.
-//  - Text without a key-down (composed characters) becomes key-downs with keyCode 0, one a
-//    character; a lone " " right after a Space key-down that went without text is dropped,
-//    for input methods that deliver the text a little later.
+// flush when the queue is empty; emit receives each finished KeyboardEvent, in the order the
+// keys were pressed.
+//  - Texts come in the order of their keys, though not always right after them: an input
+//    method or a slow step batches them (key-down x, key-down Space, text "x", text " "). Each
+//    character goes to the oldest key-down still waiting for one, as its charCode: a space to a
+//    Space key-down, any other character to a key-down other than Space. The key-downs before
+//    that one that wait for a character other than a space get none.
+//  - Only a key that types waits: a character key without Control, Alt or the system key, a
+//    keypad character, and Space with any modifier. Everything behind a waiting key-down
+//    (key-downs that type nothing, such as Enter, Backspace and the arrows, and key-ups) waits
+//    with it, so the order stays. flush ends the waiting: those key-downs carry
+//    charCodeWithoutText.
+//  - A character that no key-down waits for becomes a key-down of its own with keyCode 0
+//    (composed characters, input methods), except a space that comes after a flush gave up a
+//    Space key-down: that key typed its space already.
 class Merger {
  public:
   using Emit = std::function<void(KeyboardEvent&)>;
@@ -39,8 +47,18 @@ class Merger {
   void flush(const Emit& emit);
 
  private:
-  std::optional<KeyboardEvent> pending_;
-  bool spaceWithoutText_ = false;
+  struct Entry {
+    KeyboardEvent event;
+    bool waiting = false;  // a key-down waiting for its character
+  };
+  // Emits the entries at the front that wait no more.
+  void release(const Emit& emit);
+  void typed(int character, const Emit& emit);
+
+  std::deque<Entry> queue_;
+  // Space key-downs that flush gave up while they waited for their space; forgotten once a
+  // later key-down gets its character.
+  int lateSpaces_ = 0;
 };
 
 }  // namespace platform::Keyboard

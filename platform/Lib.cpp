@@ -634,4 +634,22 @@ std::vector<uint32_t> readWindowPixels(int& width, int& height) {
   return pixels;
 }
 
+bool stageToLocal(const DisplayObject& object, double stageX, double stageY, double& x, double& y) {
+  // The object's placement on the stage, composed down the display list as the frame composes
+  // it for the window.
+  std::vector<const DisplayObject*> chain;
+  const DisplayObject* at = &object;
+  for (; at && !dynamic_cast<const Stage*>(at); at = at->parent()) chain.push_back(at);
+  if (!at) return false;  // not on the stage
+  Placement p;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const DisplayObject& child = **it;
+    p = {p.sx * child.scaleX, p.sy * child.scaleY, p.tx + child.x * p.sx, p.ty + child.y * p.sy};
+  }
+  if (p.sx == 0 || p.sy == 0) return false;
+  x = (stageX - p.tx) / p.sx;
+  y = (stageY - p.ty) / p.sy;
+  return true;
+}
+
 }  // namespace platform::Lib

@@ -98,6 +98,12 @@ void create(InitCallback callback, int width, int height, double frameRate, uint
 // The root container, on the stage (made and added when first asked for).
 MovieClip* current();
 
+// Where a stage position (the root's mouseX and mouseY, say) falls in an object's own
+// coordinates, through the scales and offsets with which the window shows the object: for a
+// Bitmap, in its surface's pixels. False, leaving x and y alone, when the object is not on the
+// stage or is shown at no size.
+bool stageToLocal(const DisplayObject& object, double stageX, double stageY, double& x, double& y);
+
 // Milliseconds since an arbitrary start, a whole number (the clock of the timers too).
 int getTimer();
 

@@ -203,7 +203,8 @@ TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
       lanthorn::SceneClass::of<Sensor>("Sensor").method("update", &Sensor::update);
   lanthorn::Scene::change(sensor);
   app->advance(20);
-  // The pointer in stage pixels, divided by the screen scale 2 and truncated toward zero.
+  // The pointer in stage pixels, through the factor 5 at which the 1920x1080 monitor shows the
+  // picture, truncated toward zero.
   platform::Lib::current()->mouseX = 101;
   platform::Lib::current()->mouseY = -3;
   platform::MouseEvent wheel(platform::EventType::MOUSE_WHEEL);
@@ -212,8 +213,8 @@ TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
   app->keyDown(65, 'a');
   app->advance(20);
   ASSERT_EQ(Sensor::seen.size(), 1u);
-  EXPECT_EQ(Sensor::seen[0].x, 50);
-  EXPECT_EQ(Sensor::seen[0].y, -1);
+  EXPECT_EQ(Sensor::seen[0].x, 20);
+  EXPECT_EQ(Sensor::seen[0].y, 0);
   EXPECT_EQ(Sensor::seen[0].wheel, -2);
   EXPECT_TRUE(Sensor::seen[0].a);
   // The wheel is cleared at the end of the step; the key is no longer new at the next one.
@@ -223,6 +224,72 @@ TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
   ASSERT_EQ(Sensor::seen.size(), 2u);
   EXPECT_EQ(Sensor::seen[1].wheel, 0);
   EXPECT_FALSE(Sensor::seen[1].a);
+}
+
+// The pointer in logical pixels is the logical pixel the window shows under it, whatever the
+// factor and the bars, checked against the window's own picture. Where the picture's rectangle
+// lies on whole window pixels every window pixel counts; elsewhere a renderer may round the
+// rectangle to whole pixels, so only the window pixels whose centre lies a pixel or more inside
+// a logical pixel count.
+TEST(PointerInLogicalPixels, IsThePixelTheWindowShowsUnderIt) {
+  struct Case {
+    const char* name;
+    double monitorWidth, monitorHeight;
+    bool windowedZoom3;  // a window at factor 2, zoomed to 3 about the centre
+  };
+  const Case cases[] = {
+      {"1920x1080, factor 5", 1920, 1080, false},
+      {"1366x768, factor 3.56 with bars", 1366, 768, false},
+      {"1440x900, factor 4.17 with bars", 1440, 900, false},
+      {"1280x1024, factor 4.74", 1280, 1024, false},
+      {"no usable monitor: 768x432, factor 2", 0, 0, false},
+      {"a window zoomed to 3", 1920, 1080, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::Headless app({c.monitorWidth, c.monitorHeight, &StepRecorder::cls()});
+    if (c.windowedZoom3) {
+      Gfx::fullscreen = false;
+      Gfx::updategraphicsmode();
+      Gfx::setzoom(3);
+      app.poll();
+    }
+    // Every logical pixel in a colour of its own, never black.
+    const int w = Gfx::screenwidth, h = Gfx::screenheight;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Gfx::backbuffer->setPixel32(x, y, 0xFF000000u | uint32_t(x + 1) << 12 | uint32_t(y + 1));
+      }
+    }
+    int ww = 0, wh = 0;
+    const std::vector<uint32_t> window = platform::Lib::readWindowPixels(ww, wh);
+    ASSERT_GT(ww, 0);
+    const double k = Gfx::screen->scaleX, x0 = Gfx::screen->x, y0 = Gfx::screen->y;
+    const bool whole = k == std::floor(k) && x0 == std::floor(x0) && y0 == std::floor(y0);
+    const double margin = whole ? 0.5 : 1;
+    // Whether the centre of window pixel `at` lies at least `margin` inside a logical pixel.
+    auto inside = [&](double from, int at) {
+      const double u = (at + 0.5 - from) / k;
+      return (u - std::floor(u)) * k >= margin - 1e-9 && (std::ceil(u) - u) * k >= margin - 1e-9;
+    };
+    int checked = 0;
+    Gfx::skiprender = true;  // steps that only take the pointer in
+    for (int wy = 0; wy < wh; wy += 7) {
+      for (int wx = 0; wx < ww; wx += 5) {
+        if (!inside(x0, wx) || !inside(y0, wy)) continue;
+        const uint32_t shown = window[size_t(wy) * size_t(ww) + size_t(wx)] & 0xFFFFFF;
+        if (shown == 0) continue;  // a bar
+        platform::Lib::current()->mouseX = wx;
+        platform::Lib::current()->mouseY = wy;
+        app.root().doupdate();
+        ASSERT_EQ(lanthorn::Mouse::x, int(shown >> 12) - 1) << wx << "," << wy;
+        ASSERT_EQ(lanthorn::Mouse::y, int(shown & 0xFFF) - 1) << wx << "," << wy;
+        ++checked;
+      }
+    }
+    Gfx::skiprender = false;
+    EXPECT_GT(checked, (ww / 5) * (wh / 7) / 8);
+  }
 }
 
 }  // namespace

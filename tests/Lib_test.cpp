@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "lanthorn/Input.h"
+#include "lanthorn/Text.h"
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
 #include "platform/Keyboard.h"
@@ -121,13 +124,29 @@ struct Seen {
   int keyCode, charCode;
   bool alt;
   bool operator==(const Seen&) const = default;
+  friend void PrintTo(const Seen& s, std::ostream* out) {
+    *out << s.type << "(" << s.keyCode << ", " << s.charCode << (s.alt ? ", alt" : "") << ")";
+  }
 };
+
+// Stands in the event lists below for the end of a poll's events, where the loop flushes.
+SDL_Event flushHere() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  return e;
+}
 
 std::vector<Seen> merge(const std::vector<SDL_Event>& events) {
   std::vector<Seen> seen;
   platform::Keyboard::Merger merger;
   auto emit = [&](KeyboardEvent& e) { seen.push_back({e.type, e.keyCode, e.charCode, e.altKey}); };
-  for (const SDL_Event& e : events) merger.feed(e, emit);
+  for (const SDL_Event& e : events) {
+    if (e.type == SDL_USEREVENT) {
+      merger.flush(emit);
+    } else {
+      merger.feed(e, emit);
+    }
+  }
   merger.flush(emit);
   return seen;
 }
@@ -168,18 +187,178 @@ TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
        {keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)},
        {{"keyDown", 13, 13, true}}},
       {"keypad digit",
-       {keyEvent(SDL_KEYDOWN, SDLK_KP_1, SDL_SCANCODE_KP_1), textEvent("1")},
+       {keyEvent(SDL_KEYDOWN, SDLK_KP_1, SDL_SCANCODE_KP_1, KMOD_NUM), textEvent("1")},
        {{"keyDown", 97, '1', false}}},
+      {"keypad digit, Num Lock unknown: the digit comes on its own",
+       {keyEvent(SDL_KEYDOWN, SDLK_KP_1, SDL_SCANCODE_KP_1), textEvent("1")},
+       {{"keyDown", 97, 0, false}, {"keyDown", 0, '1', false}}},
       {"composed character without a key", {textEvent("\xC3\xA9")}, {{"keyDown", 0, 233, false}}},
-      {"space whose text comes late",
+      {"space whose text comes after its key-up",
        {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE),
         keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE), textEvent(" ")},
+       {{"keyDown", 32, 32, false}, {"keyUp", 32, 0, false}}},
+      {"space whose text comes only after the poll",
+       {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE),
+        keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE), flushHere(), textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyUp", 32, 0, false}}},
       {"other layout: key by its position",
        {keyEvent(SDL_KEYDOWN, 0xE9, SDL_SCANCODE_2), textEvent("\xC3\xA9")},
        {{"keyDown", 50, 233, false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
+}
+
+// Texts that come batched after their keys (an input method, a slow step) still pair with their
+// own key-downs, and keys that type nothing keep their place.
+TEST(KeyboardEvents, BatchedTextsPairWithTheirOwnKeys) {
+  const SDL_Event downX = keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X);
+  const SDL_Event downSpace = keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+  const SDL_Event downA = keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<Seen> expected;
+  };
+  const std::vector<Case> cases = {
+      {"x and Space, then both texts",
+       {downX, downSpace, textEvent("x"), textEvent(" ")},
+       {{"keyDown", 88, 'x', false}, {"keyDown", 32, 32, false}}},
+      {"Space and x, then both texts",
+       {downSpace, downX, textEvent(" "), textEvent("x")},
+       {{"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
+      {"both texts in one event",
+       {downX, downSpace, textEvent("x ")},
+       {{"keyDown", 88, 'x', false}, {"keyDown", 32, 32, false}}},
+      {"Enter and Backspace wait behind the letter before them",
+       {downA, keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
+        keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), downX, textEvent("a"),
+        textEvent("x")},
+       {{"keyDown", 65, 'a', false},
+        {"keyDown", 13, 13, true},
+        {"keyDown", 8, 8, false},
+        {"keyDown", 88, 'x', false}}},
+      {"key-ups keep their place",
+       {downA, keyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), downX, textEvent("a"),
+        keyEvent(SDL_KEYUP, SDLK_x, SDL_SCANCODE_X), textEvent("x")},
+       {{"keyDown", 65, 'a', false},
+        {"keyUp", 65, 0, false},
+        {"keyDown", 88, 'x', false},
+        {"keyUp", 88, 0, false}}},
+      {"an arrow and Control+A type nothing and take no text",
+       {keyEvent(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT),
+        keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL), downX, textEvent("x")},
+       {{"keyDown", 37, 0, false}, {"keyDown", 65, 0, false}, {"keyDown", 88, 'x', false}}},
+      {"a letter that typed nothing gives its place up to the space after it",
+       {downA, downSpace, downX, textEvent(" "), textEvent("x")},
+       {{"keyDown", 65, 0, false}, {"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
+      {"a character without a key goes before the key-downs still waiting",
+       {downSpace, textEvent("\xC3\xA9"), textEvent(" ")},
+       {{"keyDown", 0, 233, false}, {"keyDown", 32, 32, false}}},
+      {"Control+1 that types after all",
+       {keyEvent(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL), downSpace, textEvent("1"),
+        textEvent(" ")},
+       {{"keyDown", 49, 0, false}, {"keyDown", 0, '1', false}, {"keyDown", 32, 32, false}}},
+      {"Alt+Space that types its space",
+       {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT), textEvent(" ")},
+       {{"keyDown", 32, 32, true}}},
+      {"texts only after the poll: nothing lost, the space not doubled",
+       {downX, downSpace, flushHere(), textEvent("x"), textEvent(" ")},
+       {{"keyDown", 88, 0, false}, {"keyDown", 32, 0, false}, {"keyDown", 0, 'x', false}}},
+      {"a late space is settled once: the next space types",
+       {downSpace, flushHere(), textEvent(" "), downSpace, textEvent(" ")},
+       {{"keyDown", 32, 0, false}, {"keyDown", 32, 32, false}}},
+      {"a late Space given up, then a new key pairs: later spaces without a key type",
+       {downSpace, flushHere(), downX, textEvent("x"), textEvent(" ")},
+       {{"keyDown", 32, 0, false}, {"keyDown", 88, 'x', false}, {"keyDown", 0, ' ', false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
+}
+
+// Every order in which the texts may come after their own key-downs (texts in key order, with
+// or without the key-ups in between) gives the same events and types the same text.
+TEST(KeyboardEvents, EveryInterleavingOfKeysAndTextsTypesWhatWasPressed) {
+  struct Key {
+    SDL_Event down;
+    const char* text;  // null: the key types nothing
+    Seen seen;         // its key-down as the stage gets it
+  };
+  const std::vector<Key> keys = {
+      {keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X), "x", {"keyDown", 88, 'x', false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), " ", {"keyDown", 32, 32, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL),
+       nullptr,
+       {"keyDown", 65, 0, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE),
+       nullptr,
+       {"keyDown", 8, 8, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y), "y", {"keyDown", 89, 'y', false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT),
+       "!",
+       {"keyDown", 49, '!', false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), " ", {"keyDown", 32, 32, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z), "z", {"keyDown", 90, 'z', false}},
+  };
+  const int savedMax = lanthorn::Text::inputmaxlength;
+  lanthorn::Text::inputmaxlength = 40;
+  lanthorn::Input::resetKeys();
+
+  for (bool withKeyUps : {false, true}) {
+    // The key events in order, and for each text the index of its key-down among them.
+    std::vector<SDL_Event> keyEvents;
+    std::vector<Seen> expected;
+    std::vector<std::pair<const char*, size_t>> texts;
+    for (const Key& key : keys) {
+      keyEvents.push_back(key.down);
+      expected.push_back(key.seen);
+      if (key.text) texts.emplace_back(key.text, keyEvents.size() - 1);
+      if (withKeyUps) {
+        SDL_Event up = key.down;
+        up.type = SDL_KEYUP;
+        keyEvents.push_back(up);
+        expected.push_back({"keyUp", key.seen.keyCode, 0, key.seen.alt});
+      }
+    }
+    int orders = 0;
+    std::vector<SDL_Event> events;
+    // Places the rest of the events after `events`: the next key event or, once its key-down
+    // is in, the next text.
+    std::function<void(size_t, size_t)> place = [&](size_t k, size_t t) {
+      if (::testing::Test::HasFatalFailure()) return;
+      if (k == keyEvents.size() && t == texts.size()) {
+        ++orders;
+        std::vector<Seen> seen;
+        lanthorn::Input::keybuffer.clear();
+        platform::Keyboard::Merger merger;
+        auto emit = [&](KeyboardEvent& e) {
+          seen.push_back({e.type, e.keyCode, e.charCode, e.altKey});
+          if (e.type == platform::EventType::KEY_DOWN) {
+            lanthorn::Input::handlekeydown(e);
+          } else {
+            lanthorn::Input::handlekeyup(e);
+          }
+        };
+        for (const SDL_Event& e : events) merger.feed(e, emit);
+        merger.flush(emit);
+        ASSERT_EQ(seen, expected) << "order " << orders << (withKeyUps ? " with key-ups" : "");
+        ASSERT_EQ(lanthorn::Input::keybuffer, "xy! z") << "order " << orders;
+        return;
+      }
+      if (k < keyEvents.size()) {
+        events.push_back(keyEvents[k]);
+        place(k + 1, t);
+        events.pop_back();
+      }
+      if (t < texts.size() && texts[t].second < k) {
+        events.push_back(textEvent(texts[t].first));
+        place(k, t + 1);
+        events.pop_back();
+      }
+    };
+    place(0, 0);
+    EXPECT_EQ(orders, withKeyUps ? 9362 : 286);
+  }
+  lanthorn::Input::keybuffer.clear();
+  lanthorn::Text::inputmaxlength = savedMax;
 }
 
 TEST(KeyboardEvents, EveryLibraryKeyMapsFromItsSdlKey) {

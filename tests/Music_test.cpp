@@ -202,6 +202,42 @@ TEST_F(MusicTest, SongVolumeIsItsLevelTimesTheMasterVolume) {
   EXPECT_DOUBLE_EQ(mixer.last().volume(), 0.2);
 }
 
+// Every voice starts at its volume: a volume set only after the start would let the mixer play
+// the first milliseconds louder.
+TEST_F(MusicTest, EveryVoiceStartsAtItsVolume) {
+  struct Case {
+    const char* name;
+    double level, master;
+    bool song;
+  };
+  const Case cases[] = {
+      {"quiet effect", 0.25, 1, false},           {"effect while muted", 1, 0, false},
+      {"effect at half master", 0.8, 0.5, false}, {"quiet song", 0.3, 1, true},
+      {"song while muted", 0.8, 0, true},         {"song at half master", 0.8, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    resetMusic();
+    const std::size_t first = mixer.voices.size();
+    Music::loadsound("beep1", c.level);
+    Music::loadsong("grabthem", c.level);
+    Music::globalsound = c.master;
+    if (c.song) {
+      Music::play("grabthem");
+      mixer.finish(mixer.last().id);  // the restart after the end too
+    } else {
+      Music::playsound("beep1");
+      Music::playsound("beep1");
+    }
+    ASSERT_EQ(mixer.voices.size(), first + 2) << c.name;
+    for (std::size_t n = first; n < mixer.voices.size(); n++) {
+      const RecordingMixer::Voice& v = mixer.voices[n];
+      EXPECT_DOUBLE_EQ(v.transforms.front().volume, c.level * c.master) << c.name;
+      EXPECT_DOUBLE_EQ(v.transforms.front().pan, 0) << c.name;
+      EXPECT_DOUBLE_EQ(v.volume(), c.level * c.master) << c.name;
+    }
+  }
+}
+
 TEST_F(MusicTest, SeventeenthEffectReusesSlotZeroWhileTheFirstPlaysOn) {
   for (int i = 1; i <= 12; i++) Music::loadsound("beep" + std::to_string(i));
   std::weak_ptr<platform::SoundChannel> first;

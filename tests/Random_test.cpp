@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +132,61 @@ TEST_F(RandomTest, IntAndChanceRanges) {
   EXPECT_TRUE(reversed == std::set<int>{4} || reversed == (std::set<int>{4, 5}));
   EXPECT_TRUE(chance100);
   EXPECT_FALSE(chanceMinus1);
+}
+
+// The span to - from + 1 reaches 2^32; it must not wrap in 32 bits. Each result is checked
+// against from + floor(d * span) with the span and the sum exact, and against the range.
+TEST_F(RandomTest, IntSpansOfTwoToThe31AndMore) {
+  constexpr int lo = std::numeric_limits<int>::min();
+  constexpr int hi = std::numeric_limits<int>::max();
+  const struct {
+    int from, to;
+    int64_t least, most;  // the range the results must lie in
+  } cases[] = {
+      {0, hi, 0, hi},         {lo, hi, lo, hi},
+      {lo, 0, lo, 0},         {-1, hi, -1, hi},
+      {lo, -1, lo, -1},       {hi, lo, int64_t{lo} + 1, hi},
+      {hi, -1, 0, hi},        {-5, hi - 3, -5, hi - 3},
+      {0, hi - 1, 0, hi - 1},  // a span that still fits in 32 bits
+  };
+  for (const auto& c : cases) {
+    Random::setseed(2024);
+    int64_t smallest = std::numeric_limits<int64_t>::max();
+    int64_t largest = std::numeric_limits<int64_t>::min();
+    for (int n = 0; n < 2000; ++n) {
+      const int before = Random::seed;
+      const double d = Random::random();
+      Random::seed = before;
+      const int got = Random::int_(c.from, c.to);
+      const auto span = double(int64_t{c.to} - c.from + 1);  // exact: below 2^53
+      ASSERT_EQ(got, c.from + int64_t(std::floor(d * span))) << c.from << ".." << c.to;
+      smallest = std::min<int64_t>(smallest, got);
+      largest = std::max<int64_t>(largest, got);
+    }
+    EXPECT_GE(smallest, c.least) << c.from << ".." << c.to;
+    EXPECT_LE(largest, c.most) << c.from << ".." << c.to;
+    // The draws spread over the whole range: both the lowest and the highest eighth are hit.
+    const long double eighth = ((long double)c.most - c.least) / 8;
+    EXPECT_LT(smallest, c.least + eighth) << c.from << ".." << c.to;
+    EXPECT_GT(largest, c.most - eighth) << c.from << ".." << c.to;
+  }
+}
+
+// Spans that fit in 32 bits give what 32-bit arithmetic gave, bit for bit.
+TEST_F(RandomTest, IntWithinThirtyTwoBitsIsUnchanged) {
+  const std::pair<int, int> cases[] = {{1, 6},          {3, 3},         {5, 3},
+                                       {-1000, 1000},   {10, 19},       {-2147483647, -1},
+                                       {1, 2147483647}, {2147483647, 1}};
+  for (auto [from, to] : cases) {
+    Random::setseed(31337);
+    for (int n = 0; n < 500; ++n) {
+      const int before = Random::seed;
+      const double d = Random::random();
+      Random::seed = before;
+      const int span = to - from + 1;
+      EXPECT_EQ(Random::int_(from, to), from + int(std::floor(d * span))) << from << ".." << to;
+    }
+  }
 }
 
 TEST_F(RandomTest, PickersCountUpToTheLastPresentArgument) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include "tests/support/SoundState.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -93,6 +95,103 @@ class DiskAudio : public ::testing::Test {
   std::optional<ScopedEnv> delay;
   std::unique_ptr<platform::SoundBackend> mixer;
 };
+
+// The mixer, slow to come back from starting a voice: it returns only once the device has mixed
+// two more buffers, as when the main thread is held up right after a start. A volume set only
+// after the start then comes too late for those buffers.
+class SlowToStart : public platform::SoundBackend {
+ public:
+  explicit SlowToStart(platform::SoundBackend& mixer) : mixer_(mixer) {
+    Mix_SetPostMix(&SlowToStart::mixed, this);
+  }
+  ~SlowToStart() override { Mix_SetPostMix(nullptr, nullptr); }
+  SlowToStart(const SlowToStart&) = delete;
+  SlowToStart& operator=(const SlowToStart&) = delete;
+
+  std::shared_ptr<platform::SoundBuffer> load(const std::string& path, bool stream) override {
+    return mixer_.load(path, stream);
+  }
+  int start(const std::shared_ptr<platform::SoundBuffer>& buffer, double startMs, int times,
+            const platform::SoundTransform& transform) override {
+    const int voice = mixer_.start(buffer, startMs, times, transform);
+    waitForBuffers(2);
+    return voice;
+  }
+  void stop(int voice) override { mixer_.stop(voice); }
+  void setTransform(int voice, const platform::SoundTransform& transform) override {
+    mixer_.setTransform(voice, transform);
+  }
+  std::vector<int> takeFinished() override { return mixer_.takeFinished(); }
+
+  // Waits until the device has mixed n more buffers.
+  void waitForBuffers(int n) {
+    const int until = buffers_ + n;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (buffers_ < until && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+ private:
+  static void SDLCALL mixed(void* self, Uint8*, int) {
+    ++static_cast<SlowToStart*>(self)->buffers_;
+  }
+
+  platform::SoundBackend& mixer_;
+  std::atomic<int> buffers_{0};
+};
+
+// Effects and songs sound at their level from their first sample on, however slow the start:
+// the loudest sample of the whole output is the loudest at full level times the volume.
+TEST_F(DiskAudio, SoundsAreAtTheirLevelFromTheFirstSample) {
+  struct Case {
+    const char* name;
+    double level, master;
+  };
+  const Case cases[] = {
+      {"full level", 1, 1},         {"quiet", 0.25, 1}, {"muted", 1, 0},
+      {"half of a half", 0.5, 0.5}, {"level 0", 0, 1},
+  };
+  for (bool song : {false, true}) {
+    double fullPeak = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(song ? "song, " : "effect, ") + c.name);
+      open("0");
+      {
+        SlowToStart slow(*mixer);
+        SoundSystem::setBackend(&slow);
+        Music::loadsound("beep3", c.level);
+        Music::loadsong("grabthem", c.level);
+        Music::globalsound = c.master;
+        if (song) {
+          Music::play("grabthem");
+          slow.waitForBuffers(c.level * c.master == 1 ? 40 : 20);  // more for the reference
+          Music::stop();
+        } else {
+          Music::playsound("beep3");
+          auto channel = Music::efchannel.at(0);
+          ASSERT_TRUE(
+              testsupport::pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
+        }
+        resetMusic();
+        SoundSystem::setBackend(mixer.get());
+      }
+      const std::vector<double> out = close();
+      double peak = 0;
+      for (double v : out) peak = std::max(peak, std::abs(v));
+      const double volume = c.level * c.master;
+      if (volume == 1) {
+        fullPeak = peak;
+        ASSERT_GT(fullPeak, 0.05);
+      } else if (volume == 0) {
+        EXPECT_EQ(peak, 0);
+      } else {
+        EXPECT_LE(peak, fullPeak * volume * 1.02 + 2 / 32768.0);
+        EXPECT_GE(peak, fullPeak * volume * (song ? 0.5 : 0.95));
+      }
+    }
+  }
+}
 
 TEST_F(DiskAudio, OneBeepPutsItsPitchIntoTheMix) {
   open("");
