@@ -412,11 +412,14 @@ MovieClip* current() {
   return s.root.get();
 }
 
-int getTimer() {
+double milliseconds() {
   const double t = clockNow();
-  if (!(t >= 0)) return 0;
-  if (t >= 2147483647.0) return 2147483647;
-  return int(t);
+  return t >= 0 ? std::trunc(t) : 0;
+}
+
+int getTimer() {
+  const double t = milliseconds();
+  return t >= 2147483647.0 ? 2147483647 : int(t);
 }
 
 void exit(int status) {

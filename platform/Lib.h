@@ -98,8 +98,12 @@ void create(InitCallback callback, int width, int height, double frameRate, uint
 // The root container, on the stage (made and added when first asked for).
 MovieClip* current();
 
-// Milliseconds since an arbitrary start, a whole number (the clock of the timers too).
+// Milliseconds since an arbitrary start, a whole number, as a 32-bit count: it stops at
+// 2147483647 (after 24.8 days). Anything that measures time uses milliseconds() instead.
 int getTimer();
+// The same clock as a real: whole milliseconds since the same start, never stopping or
+// wrapping (exact for 285,000 years). The frame loop and the timers run on it.
+double milliseconds();
 
 // Opens a web address with the system's browser.
 void getURL(const std::string& url);
@@ -134,8 +138,8 @@ bool poll();
 void shutdown();
 bool running();
 
-// Test hooks: a clock in place of the real one (milliseconds as a real; getTimer truncates
-// it), or the real one again with an empty function.
+// Test hooks: a clock in place of the real one (milliseconds as a real; getTimer and
+// milliseconds truncate it), or the real one again with an empty function.
 void setClock(std::function<double()> clock);
 
 // The window's pixels as last shown (0xAARRGGBB, row by row), for tests of the display.

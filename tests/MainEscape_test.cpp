@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/Game.h"
@@ -44,6 +45,32 @@ TEST_F(MainEscape, ExhibitionModeBlocksEscape) {
   main->game.process("exhibitionmode");
   escape(app);
   EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+// Past the marks where a 32-bit millisecond count stops (24.8 days) or wraps (49.7 days), a
+// typed word still takes effect and Escape still ends the process.
+TEST_F(MainEscape, TypingAndEscapeWorkAfterWeeksOfUptime) {
+  for (const double mark : {2147483648.0, 4294967296.0}) {
+    SCOPED_TRACE(mark);
+    exits.clear();
+    testsupport::Headless app({1920, 1080, nullptr, mark - 100});
+    Main* main = lanthorn::Scene::scenelist.at(0).as<Main>();
+    app.runFor(200);
+    for (const char c : std::string("circle")) {
+      app.keyDown(c - 'a' + 65, c);
+      app.advance(40);
+      app.keyUp(c - 'a' + 65);
+      app.advance(40);
+    }
+    app.keyDown(13, 13);
+    app.advance(40);
+    app.keyUp(13);
+    app.advance(40);
+    EXPECT_EQ(main->game.score, 1);
+    EXPECT_FALSE(Game::objects.empty());
+    escape(app);
+    EXPECT_EQ(exits, std::vector<int>{0});
+  }
 }
 
 }  // namespace
