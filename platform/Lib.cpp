@@ -100,6 +100,30 @@ bool dummyDriver() {
   return driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen");
 }
 
+// Whether the video driver SDL started shows no window at all: SDL falls back to one of these
+// when no display can be reached, and the program would then run unseen for ever.
+bool windowlessDriver(const std::string& driver) {
+  return SDL_strcasecmp(driver.c_str(), "dummy") == 0 ||
+         SDL_strcasecmp(driver.c_str(), "offscreen") == 0 ||
+         SDL_strcasecmp(driver.c_str(), "evdev") == 0;
+}
+
+// Whether the driver was asked for by name (SDL_VIDEODRIVER, one name or a list), as the
+// headless tests do, rather than fallen back to.
+bool driverAskedFor(const std::string& driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  const std::string list = asked;
+  size_t begin = 0;
+  while (begin <= list.size()) {
+    size_t end = list.find(',', begin);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(begin, end - begin).c_str(), driver.c_str()) == 0) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
 // Whether the machine has a graphics device that an accelerated renderer can use. Without one
 // an OpenGL renderer runs in software (llvmpipe, under Xvfb for instance) and costs far more than
 // SDL's own software renderer: half a second to start and several milliseconds a frame.
@@ -487,6 +511,15 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
     throw Error(std::string("Cannot start the display: ") + SDL_GetError());
   }
   s.sdlStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string videoDriver = driver ? driver : "";
+  if (windowlessDriver(videoDriver) && !driverAskedFor(videoDriver)) {
+    shutdown();
+    throw Error(
+        "Cannot start the display: no display to open the window on (SDL fell back to "
+        "its \"" +
+        videoDriver + "\" video driver, which shows no window)");
+  }
   s.requestedWidth = width > 0 ? width : 768;
   s.requestedHeight = height > 0 ? height : 432;
   s.flags = flags;

@@ -88,9 +88,11 @@ void setPackage(const std::string& company, const std::string& file, const std::
 // Opens the window and runs the event loop until the window is closed; returns then. The
 // callback is called once, after the stage exists and has the frame rate and colour, from
 // inside the loop (so an error in it takes the uncaught-error path). Errors before that
-// (no display, no window) are thrown to the caller. With FULLSCREEN in the flags the window
-// covers the monitor (full-screen desktop; where no window manager honours that, it is still a
-// borderless window of the desktop's size at 0,0); without it, a window of width x height.
+// (no display, no window) are thrown to the caller; a video driver that shows no window
+// ("dummy", "offscreen") counts as no display unless SDL_VIDEODRIVER names it. With FULLSCREEN in
+// the flags the window covers the monitor (full-screen desktop; where no window manager honours
+// that, it is still a borderless window of the desktop's size at 0,0); without it, a window of
+// width x height.
 void create(InitCallback callback, int width, int height, double frameRate, uint32_t color,
             int flags, const std::string& title, const BitmapDataPtr& icon = nullptr,
             const StageClass& stageClass = nullptr);
