@@ -67,6 +67,7 @@ struct State {
   std::string appliedDisplayState;
 
   std::function<double()> clock;
+  std::function<bool()> closeHook;
   std::vector<std::pair<int, std::function<void()>>> hooks;
   int nextHookId = 1;
   Keyboard::Merger keys;
@@ -362,10 +363,20 @@ const char* buttonEvent(Uint8 button, bool down) {
   }
 }
 
+// Whether a close request of the window manager may close the window.
+bool closeAllowed() {
+  State& s = state();
+  if (!s.closeHook) return true;
+  bool allowed = true;
+  guard([&] { allowed = s.closeHook(); });
+  return allowed;
+}
+
 void handleEvent(const SDL_Event& e) {
   State& s = state();
   switch (e.type) {
     case SDL_QUIT:
+      // SIGINT or SIGTERM: a close request of the window manager comes as a window event.
       s.running = false;
       break;
     case SDL_KEYDOWN:
@@ -406,6 +417,9 @@ void handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
           s.needsPresent = true;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (closeAllowed()) s.running = false;
           break;
         default:
           break;
@@ -448,6 +462,10 @@ int getTimer() {
 
 void exit(int status) {
   Sys::exit(status);
+}
+
+void setCloseHook(std::function<bool()> hook) {
+  state().closeHook = std::move(hook);
 }
 
 int addPollHook(std::function<void()> hook) {
@@ -507,6 +525,8 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   if (s.running) throw Error("The window is already open");
   if (!s.file.empty()) SDL_SetHint(SDL_HINT_APP_NAME, s.file.c_str());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Closing the window must not turn into a quit event: the close hook decides on it.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     throw Error(std::string("Cannot start the display: ") + SDL_GetError());
   }

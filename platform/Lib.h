@@ -7,8 +7,9 @@
 // main thread, one callback at a time. Each poll of the loop, in order:
 //   1. drains SDL's events: key-down and text-input become one "keyDown" KeyboardEvent with
 //      keyCode and charCode, key-up becomes "keyUp", mouse buttons, wheel, motion and the
-//      pointer leaving the window become the stage's MouseEvents, the window close ends the
-//      loop; all of them are dispatched on the stage;
+//      pointer leaving the window become the stage's MouseEvents, all of them dispatched on
+//      the stage; a close request of the window manager ends the loop unless the close hook
+//      refuses it (setCloseHook), and SIGINT or SIGTERM end it in any case;
 //   2. polls the repeating timers (each fires at most once a poll, see Timer.h);
 //   3. runs the poll hooks (addPollHook), e.g. to deliver sound-completion events that a
 //      background thread has queued;
@@ -112,6 +113,12 @@ void getURL(const std::string& url);
 
 // Ends the process at once with the status, from anywhere inside the loop.
 [[noreturn]] void exit(int status);
+
+// Asked when the window manager asks to close the window (its close keys or menu, or another
+// program asking it to): true lets the window close and the loop end, false refuses and the
+// program runs on as it is. Without a hook (null, the default) the window closes. A request to
+// quit from the system (SIGINT, SIGTERM) is not asked: it always ends the loop.
+void setCloseHook(std::function<bool()> hook);
 
 // A callback run on every poll of the event loop, after the timers (on the main thread).
 // Returns an id for removePollHook.

@@ -1,6 +1,7 @@
 // Escape through the real start-up and frame loop: blocked in exhibition mode, otherwise the end
 // of the process with status 0.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/Game.h"
 #include "app/Main.h"
 #include "lanthorn/Scene.h"
+#include "platform/Lib.h"
 #include "tests/support/Headless.h"
 
 namespace {
@@ -45,6 +47,25 @@ TEST_F(MainEscape, ExhibitionModeBlocksEscape) {
   main->game.process("exhibitionmode");
   escape(app);
   EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+// The window manager's close (Alt+F4, the window menu, another program's request) is refused
+// in exhibition mode and ends the loop otherwise; the application's Main makes that so.
+TEST_F(MainEscape, ExhibitionModeRefusesTheWindowManagersClose) {
+  testsupport::Headless app;
+  Main* main = lanthorn::Scene::scenelist.at(0).as<Main>();
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  main->game.process("exhibitionmode");
+  testsupport::Headless::pushSdl(close);
+  app.advance(40);
+  EXPECT_TRUE(platform::Lib::running());
+  EXPECT_EQ(app.stage().displayState, platform::StageDisplayState::FULL_SCREEN_INTERACTIVE);
+  main->game.process("exhibitionmode");
+  testsupport::Headless::pushSdl(close);
+  EXPECT_FALSE(platform::Lib::poll());
+  EXPECT_TRUE(exits.empty());
 }
 
 // Past the marks where a 32-bit millisecond count stops (24.8 days) or wraps (49.7 days), a
