@@ -2,8 +2,15 @@
 
 #include "lanthorn/Input.h"
 #include "lanthorn/Key.h"
+#include "platform/Lib.h"
 
-Main::Main() = default;
+Main::Main() {
+  platform::Lib::setCloseHook([this] { return !game.quitdisabled; });
+}
+
+Main::~Main() {
+  platform::Lib::setCloseHook(nullptr);
+}
 
 void Main::update() {
   game.update();

@@ -7,8 +7,12 @@
 // called by name once a step. It owns the one game.
 class Main {
  public:
-  // Creates the game; the logical screen, the draw targets, sound and text already exist.
+  // Creates the game; the logical screen, the draw targets, sound and text already exist. While
+  // it lives, the window manager cannot close the window in exhibition mode.
   Main();
+  ~Main();
+  Main(const Main&) = delete;
+  Main& operator=(const Main&) = delete;
 
   // One step of the application: the game's step, then Escape ends the process with status 0
   // unless exhibition mode is on.

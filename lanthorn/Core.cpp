@@ -57,7 +57,7 @@ void Core::loaded() {
   Scene::init();
   _rate = 1000.0 / TARGETFRAMERATE;
   _skip = _rate * (maxframeskip + 1);
-  _last = _prev = platform::Lib::getTimer();
+  _last = _prev = platform::Lib::milliseconds();
   if (_timer) _timer->stop();
   _timer = std::make_unique<platform::Timer>(tickrate);
   _timer->run = [this] { ontimer(); };
@@ -69,7 +69,7 @@ void Core::loaded() {
 void Core::ontimer() {
   Gfx::skiprender = false;
   _skipedupdate = 0;
-  _time = platform::Lib::getTimer();
+  _time = platform::Lib::milliseconds();
   _delta += _time - _last;
   _last = _time;
   if (_framesthissecond_counter == -1) _framesthissecond_counter = _time;
@@ -83,20 +83,20 @@ void Core::ontimer() {
     if (Gfx::clearscreeneachframe) Gfx::skiprender = true;
     _skipedupdate += 1;
     if (_skipedupdate > 1) doupdate();
-    _time = platform::Lib::getTimer();
+    _time = platform::Lib::milliseconds();
   }
   _rendertime = _time;
   Gfx::skiprender = false;
   doupdate();
   Gfx::render_fps += 1;
   if (_rendertime - _framesthissecond_counter > 1000) {
-    _framesthissecond_counter = platform::Lib::getTimer();
+    _framesthissecond_counter = platform::Lib::milliseconds();
     Gfx::update_fps_max = Gfx::update_fps;
     Gfx::render_fps_max = Gfx::render_fps;
     Gfx::update_fps = 0;
     Gfx::render_fps = 0;
   }
-  _time = platform::Lib::getTimer();
+  _time = platform::Lib::milliseconds();
 }
 
 void Core::doupdate() {

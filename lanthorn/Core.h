@@ -3,7 +3,9 @@
 // The library's root display object and its clock. Once on the stage it starts every module in
 // a fixed order and then drives a fixed-step loop of TARGETFRAMERATE steps a second from a
 // 20 ms timer: each tick adds the time since the previous tick to a backlog capped at six
-// periods and runs one step per due period, all but the last as catch-up steps.
+// periods and runs one step per due period, all but the last as catch-up steps. The clock is
+// Lib::milliseconds, which never stops or wraps, so the loop keeps its pace however long the
+// program runs.
 
 #include <memory>
 

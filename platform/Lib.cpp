@@ -67,6 +67,7 @@ struct State {
   std::string appliedDisplayState;
 
   std::function<double()> clock;
+  std::function<bool()> closeHook;
   std::vector<std::pair<int, std::function<void()>>> hooks;
   int nextHookId = 1;
   Keyboard::Merger keys;
@@ -98,6 +99,30 @@ Stage& theStage() {
 bool dummyDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen");
+}
+
+// Whether the video driver SDL started shows no window at all: SDL falls back to one of these
+// when no display can be reached, and the program would then run unseen for ever.
+bool windowlessDriver(const std::string& driver) {
+  return SDL_strcasecmp(driver.c_str(), "dummy") == 0 ||
+         SDL_strcasecmp(driver.c_str(), "offscreen") == 0 ||
+         SDL_strcasecmp(driver.c_str(), "evdev") == 0;
+}
+
+// Whether the driver was asked for by name (SDL_VIDEODRIVER, one name or a list), as the
+// headless tests do, rather than fallen back to.
+bool driverAskedFor(const std::string& driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  const std::string list = asked;
+  size_t begin = 0;
+  while (begin <= list.size()) {
+    size_t end = list.find(',', begin);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(begin, end - begin).c_str(), driver.c_str()) == 0) return true;
+    begin = end + 1;
+  }
+  return false;
 }
 
 // Whether the machine has a graphics device that an accelerated renderer can use. Without one
@@ -338,10 +363,20 @@ const char* buttonEvent(Uint8 button, bool down) {
   }
 }
 
+// Whether a close request of the window manager may close the window.
+bool closeAllowed() {
+  State& s = state();
+  if (!s.closeHook) return true;
+  bool allowed = true;
+  guard([&] { allowed = s.closeHook(); });
+  return allowed;
+}
+
 void handleEvent(const SDL_Event& e) {
   State& s = state();
   switch (e.type) {
     case SDL_QUIT:
+      // SIGINT or SIGTERM: a close request of the window manager comes as a window event.
       s.running = false;
       break;
     case SDL_KEYDOWN:
@@ -383,6 +418,9 @@ void handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
           s.needsPresent = true;
           break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (closeAllowed()) s.running = false;
+          break;
         default:
           break;
       }
@@ -412,15 +450,22 @@ MovieClip* current() {
   return s.root.get();
 }
 
-int getTimer() {
+double milliseconds() {
   const double t = clockNow();
-  if (!(t >= 0)) return 0;
-  if (t >= 2147483647.0) return 2147483647;
-  return int(t);
+  return t >= 0 ? std::trunc(t) : 0;
+}
+
+int getTimer() {
+  const double t = milliseconds();
+  return t >= 2147483647.0 ? 2147483647 : int(t);
 }
 
 void exit(int status) {
   Sys::exit(status);
+}
+
+void setCloseHook(std::function<bool()> hook) {
+  state().closeHook = std::move(hook);
 }
 
 int addPollHook(std::function<void()> hook) {
@@ -480,10 +525,21 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   if (s.running) throw Error("The window is already open");
   if (!s.file.empty()) SDL_SetHint(SDL_HINT_APP_NAME, s.file.c_str());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Closing the window must not turn into a quit event: the close hook decides on it.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     throw Error(std::string("Cannot start the display: ") + SDL_GetError());
   }
   s.sdlStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string videoDriver = driver ? driver : "";
+  if (windowlessDriver(videoDriver) && !driverAskedFor(videoDriver)) {
+    shutdown();
+    throw Error(
+        "Cannot start the display: no display to open the window on (SDL fell back to "
+        "its \"" +
+        videoDriver + "\" video driver, which shows no window)");
+  }
   s.requestedWidth = width > 0 ? width : 768;
   s.requestedHeight = height > 0 ? height : 432;
   s.flags = flags;

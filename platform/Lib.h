@@ -7,8 +7,9 @@
 // main thread, one callback at a time. Each poll of the loop, in order:
 //   1. drains SDL's events: key-down and text-input become one "keyDown" KeyboardEvent with
 //      keyCode and charCode, key-up becomes "keyUp", mouse buttons, wheel, motion and the
-//      pointer leaving the window become the stage's MouseEvents, the window close ends the
-//      loop; all of them are dispatched on the stage;
+//      pointer leaving the window become the stage's MouseEvents, all of them dispatched on
+//      the stage; a close request of the window manager ends the loop unless the close hook
+//      refuses it (setCloseHook), and SIGINT or SIGTERM end it in any case;
 //   2. polls the repeating timers (each fires at most once a poll, see Timer.h);
 //   3. runs the poll hooks (addPollHook), e.g. to deliver sound-completion events that a
 //      background thread has queued;
@@ -88,9 +89,11 @@ void setPackage(const std::string& company, const std::string& file, const std::
 // Opens the window and runs the event loop until the window is closed; returns then. The
 // callback is called once, after the stage exists and has the frame rate and colour, from
 // inside the loop (so an error in it takes the uncaught-error path). Errors before that
-// (no display, no window) are thrown to the caller. With FULLSCREEN in the flags the window
-// covers the monitor (full-screen desktop; where no window manager honours that, it is still a
-// borderless window of the desktop's size at 0,0); without it, a window of width x height.
+// (no display, no window) are thrown to the caller; a video driver that shows no window
+// ("dummy", "offscreen") counts as no display unless SDL_VIDEODRIVER names it. With FULLSCREEN in
+// the flags the window covers the monitor (full-screen desktop; where no window manager honours
+// that, it is still a borderless window of the desktop's size at 0,0); without it, a window of
+// width x height.
 void create(InitCallback callback, int width, int height, double frameRate, uint32_t color,
             int flags, const std::string& title, const BitmapDataPtr& icon = nullptr,
             const StageClass& stageClass = nullptr);
@@ -104,14 +107,24 @@ MovieClip* current();
 // stage or is shown at no size.
 bool stageToLocal(const DisplayObject& object, double stageX, double stageY, double& x, double& y);
 
-// Milliseconds since an arbitrary start, a whole number (the clock of the timers too).
+// Milliseconds since an arbitrary start, a whole number, as a 32-bit count: it stops at
+// 2147483647 (after 24.8 days). Anything that measures time uses milliseconds() instead.
 int getTimer();
+// The same clock as a real: whole milliseconds since the same start, never stopping or
+// wrapping (exact for 285,000 years). The frame loop and the timers run on it.
+double milliseconds();
 
 // Opens a web address with the system's browser.
 void getURL(const std::string& url);
 
 // Ends the process at once with the status, from anywhere inside the loop.
 [[noreturn]] void exit(int status);
+
+// Asked when the window manager asks to close the window (its close keys or menu, or another
+// program asking it to): true lets the window close and the loop end, false refuses and the
+// program runs on as it is. Without a hook (null, the default) the window closes. A request to
+// quit from the system (SIGINT, SIGTERM) is not asked: it always ends the loop.
+void setCloseHook(std::function<bool()> hook);
 
 // A callback run on every poll of the event loop, after the timers (on the main thread).
 // Returns an id for removePollHook.
@@ -140,8 +153,8 @@ bool poll();
 void shutdown();
 bool running();
 
-// Test hooks: a clock in place of the real one (milliseconds as a real; getTimer truncates
-// it), or the real one again with an empty function.
+// Test hooks: a clock in place of the real one (milliseconds as a real; getTimer and
+// milliseconds truncate it), or the real one again with an empty function.
 void setClock(std::function<double()> clock);
 
 // The window's pixels as last shown (0xAARRGGBB, row by row), for tests of the display.

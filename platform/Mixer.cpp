@@ -18,6 +18,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/QuietAlsa.h"
 #include "platform/Sound.h"
 #include "platform/Trace.h"
 
@@ -69,6 +70,7 @@ class Mixer : public SoundBackend {
       trace("Sound is off: the audio device is already open");
       return;
     }
+    silenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       trace(std::string("Sound is off: no audio device (") + SDL_GetError() + ")");
       return;

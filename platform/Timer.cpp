@@ -15,7 +15,7 @@ std::vector<Timer*>& timers() {
 }
 }  // namespace
 
-Timer::Timer(double periodMs) : period_(periodMs), due_(Lib::getTimer() + periodMs) {
+Timer::Timer(double periodMs) : period_(periodMs), due_(Lib::milliseconds() + periodMs) {
   timers().push_back(this);
 }
 

@@ -3,7 +3,7 @@
 // The framework's repeating timer. It is polled from the event loop: on each poll a running
 // timer whose due time has come fires once and its due time moves on by exactly one period,
 // so a late tick is made up on the following polls, one per poll, and none is dropped. The
-// first due time is one period after the timer was made. The clock is Lib::getTimer.
+// first due time is one period after the timer was made. The clock is Lib::milliseconds.
 
 #include <functional>
 

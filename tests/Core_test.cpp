@@ -292,4 +292,38 @@ TEST(PointerInLogicalPixels, IsThePixelTheWindowShowsUnderIt) {
   }
 }
 
+// The loop across the marks where a 32-bit millisecond count stops (2^31 ms, 24.8 days) or wraps
+// (2^32 ms, 49.7 days), and far beyond (100 days): started 1.5 s before the mark, three seconds
+// of 20 ms ticks run the same 89 steps as from a clock at 0, half of them past the mark.
+class LongUptime : public ::testing::TestWithParam<double> {
+ protected:
+  void SetUp() override { StepRecorder::steps.clear(); }
+};
+
+TEST_P(LongUptime, ThirtyStepsASecondAcrossTheMark) {
+  const double mark = GetParam();
+  testsupport::Headless app({1920, 1080, &StepRecorder::cls(), mark - 1500});
+  EXPECT_DOUBLE_EQ(app.root()._timer->due(), mark - 1480);
+  int beforeMark = 0;
+  for (int i = 0; i < 150; ++i) {
+    app.advance(20);
+    if (app.now() < mark) beforeMark = int(StepRecorder::steps.size());
+  }
+  EXPECT_EQ(StepRecorder::steps.size(), 89u);
+  EXPECT_EQ(int(StepRecorder::steps.size()) - beforeMark, 45);
+  for (const auto& step : StepRecorder::steps) EXPECT_FALSE(step.catchup);
+  const double rate = 1000.0 / 30;
+  EXPECT_LT(app.root()._delta, rate);
+  EXPECT_GT(app.root()._delta, rate - 1e-6);
+  EXPECT_DOUBLE_EQ(app.root()._time, mark + 1500);
+  // A stall past the mark still catches up at most five steps, and the pace goes on.
+  app.advance(1000);
+  EXPECT_EQ(StepRecorder::steps.size(), 94u);
+  app.runFor(1000);
+  EXPECT_NEAR(double(StepRecorder::steps.size()), 124, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, LongUptime,
+                         ::testing::Values(2147483648.0, 4294967296.0, 100 * 86400000.0));
+
 }  // namespace

@@ -515,6 +515,45 @@ TEST(Loop, WindowCloseEndsTheLoop) {
   EXPECT_FALSE(platform::Lib::poll());
 }
 
+// A close request of the window manager asks the close hook; a quit request of the system
+// (SIGINT, SIGTERM) ends the loop whatever the hook says.
+TEST(Loop, TheCloseHookDecidesOnWindowCloseButNotOnQuit) {
+  struct Case {
+    const char* name;
+    int hook;  // -1 none, 0 refuses, 1 allows
+    bool quit;
+    bool endsTheLoop;
+  };
+  const Case cases[] = {
+      {"window close, no hook", -1, false, true}, {"window close, allowed", 1, false, true},
+      {"window close, refused", 0, false, false}, {"quit, no hook", -1, true, true},
+      {"quit, refusing hook", 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::Headless app;
+    int asked = 0;
+    if (c.hook >= 0) {
+      platform::Lib::setCloseHook([&asked, &c] {
+        ++asked;
+        return c.hook == 1;
+      });
+    }
+    SDL_Event e{};
+    if (c.quit) {
+      e.type = SDL_QUIT;
+    } else {
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+    }
+    testsupport::Headless::pushSdl(e);
+    EXPECT_EQ(platform::Lib::poll(), !c.endsTheLoop);
+    EXPECT_EQ(platform::Lib::running(), !c.endsTheLoop);
+    EXPECT_EQ(asked, !c.quit && c.hook >= 0 ? 1 : 0);
+    platform::Lib::setCloseHook(nullptr);
+  }
+}
+
 TEST(Loop, PollHooksRunEveryPollUntilRemoved) {
   testsupport::Headless app;
   int runs = 0;

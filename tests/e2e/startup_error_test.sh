@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # With no display to open the window on, the program writes the error on standard error (the
-# "Error" box cannot show) and ends with status -1 (255).
+# "Error" box cannot show) and ends with status -1 (255) at once: whether SDL is told to use X11,
+# or is left to pick a video driver itself (it then falls back to one that shows no window, which
+# the program must not run on unseen), with no DISPLAY or with one that nobody serves.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" >"$E2E_STDOUT" 2>"$E2E_STDERR" ||
-  status=$?
-[ "$status" = 255 ] || e2e_fail "status $status, expected 255"
-grep -q "display" "$E2E_STDERR" || e2e_fail "no error text on standard error"
+# run_without_display NAME ENV...: runs the program with the environment changes and checks
+# that it ends by itself with status 255 and the display error.
+run_without_display() {
+  local name=$1 status=0
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$@" \
+    timeout 20 "$bin" >"$E2E_STDOUT" 2>"$E2E_STDERR" || status=$?
+  [ "$status" != 124 ] || e2e_fail "$name: the program still ran after 20 s"
+  [ "$status" = 255 ] || e2e_fail "$name: status $status, expected 255"
+  grep -q "^Cannot start the display: " "$E2E_STDERR" ||
+    e2e_fail "$name: no \"Cannot start the display: \" error on standard error"
+}
+
+run_without_display "told to use X11" SDL_VIDEODRIVER=x11
+run_without_display "no DISPLAY"
+# A display number far above any Xvfb of the other tests.
+run_without_display "unreachable DISPLAY" DISPLAY=:9731
+grep -q "offscreen" "$E2E_STDERR" || e2e_fail "the error does not name the driver SDL fell back to"
 echo "startup error test passed"

@@ -46,7 +46,7 @@ void resetModules() {
   lanthorn::Mouse::mousewheel = 0;
 }
 
-Headless::Headless(HeadlessOptions options) {
+Headless::Headless(HeadlessOptions options) : now_(options.clock) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   resetModules();

@@ -32,6 +32,8 @@ struct HeadlessOptions {
   double monitorHeight = 1080;
   // Registered as "Main" before start-up; null: the application's Main.
   const lanthorn::SceneClass* mainclass = nullptr;
+  // The fake clock's reading at start-up, in milliseconds.
+  double clock = 0;
 };
 
 // Puts the module state that start-up and the frame loop use back to its start values.
@@ -44,7 +46,7 @@ class Headless {
   Headless(const Headless&) = delete;
   Headless& operator=(const Headless&) = delete;
 
-  // The fake clock, in milliseconds (starts at 0).
+  // The fake clock, in milliseconds (starts at the options' clock, 0 by default).
   double now() const { return now_; }
   void setNow(double ms) { now_ = ms; }
 
