@@ -535,10 +535,9 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   const std::string videoDriver = driver ? driver : "";
   if (windowlessDriver(videoDriver) && !driverAskedFor(videoDriver)) {
     shutdown();
-    throw Error(
-        "Cannot start the display: no display to open the window on (SDL fell back to "
-        "its \"" +
-        videoDriver + "\" video driver, which shows no window)");
+    const std::string why = "no display to open the window on (SDL fell back to its \"" +
+                            videoDriver + "\" video driver, which shows no window)";
+    throw Error("Cannot start the display: " + why);
   }
   s.requestedWidth = width > 0 ? width : 768;
   s.requestedHeight = height > 0 ? height : 432;
