@@ -764,6 +764,149 @@ TEST_F(TextFieldTest, DrawingUsesTruncatedSpacesAndPreparedAdvances) {
   EXPECT_EQ(pic.getPixel32(1 + 9 + 4 + 9 + 16, y), 0xFFFFFFFFu);
 }
 
+TEST_F(TextFieldTest, TabStopsFollowTheTabWidth) {
+  // "A\tA" on the fixture: the second A is drawn after the start offset, A's advance and a tab
+  // of the given width in drawn blanks (trunc(3 x size) each); the picture is as wide as the
+  // measured text, whose tab is ceil(ceil(3 x size) x width).
+  struct Case {
+    int tab;
+    double size;
+    int secondA;  // first column of the second A
+    int width;    // width of the picture
+  };
+  const Case cases[] = {
+      {1, 1, 10, 16},   {2, 1, 13, 19},   {4, 1, 19, 25},   {7, 1, 28, 34},
+      {1, 1.5, 14, 25}, {2, 1.5, 18, 30}, {7, 1.5, 38, 55}, {7, 2, 56, 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tab " + std::to_string(c.tab) + " size " + std::to_string(c.size));
+    BitmapTextField field(fixture);
+    field.set_size(c.size);
+    field.set_numSpacesInTab(c.tab);
+    field.set_text("A\tA");
+    const BitmapData& pic = *field.bitmapData();
+    EXPECT_EQ(pic.width(), c.width);
+    // A's top row: the second lit run along it starts at the second A.
+    const int row = int(std::ceil(c.size));
+    std::vector<int> runStarts;
+    for (int x = 0; x < pic.width(); ++x) {
+      const bool lit = pic.getPixel32(x, row) != 0;
+      const bool before = x > 0 && pic.getPixel32(x - 1, row) != 0;
+      if (lit && !before) runStarts.push_back(x);
+    }
+    ASSERT_EQ(runStarts.size(), 2u);
+    EXPECT_EQ(runStarts[1], c.secondA);
+  }
+}
+
+TEST_F(TextFieldTest, WrappingAndCuttingMeasureTabsByTheTabWidth) {
+  // A fixed width of 20 with the start offset 1: "A" is 6 and a tab 3 x the tab width, so
+  // "A\tA" fits whole at width 2 (19) and not at width 7 (the tab alone reaches 28).
+  struct Case {
+    int tab;
+    bool wordWrap, byWord;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {2, true, true, {"A\tA"}},    {7, true, true, {"A", "A"}}, {2, true, false, {"A\tA"}},
+      {7, true, false, {"A", "A"}}, {2, false, true, {"A\tA"}},  {7, false, true, {"A\t"}},
+      {5, true, true, {"A", "A"}},  // 1 + 6 + 15 = 22
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tab " + std::to_string(c.tab) + (c.wordWrap ? " wrap" : " cut") +
+                 (c.byWord ? " by word" : " by character"));
+    BitmapTextField field(fixture);
+    field.set_autoSize(false);
+    field.set_width(20);
+    field.set_wordWrap(c.wordWrap);
+    field.set_wrapByWord(c.byWord);
+    field.set_numSpacesInTab(c.tab);
+    field.set_text("A\tA");
+    EXPECT_EQ(field.lines(), c.lines);
+  }
+}
+
+TEST_F(TextFieldTest, AResizedFieldDrawsAsAFieldMadeAtItsNewSize) {
+  // The border glyphs are made again for the new size, as are the text glyphs and the layout:
+  // the picture is the one drawn by a field that was given the size before its outline.
+  struct Case {
+    double from, to;
+  };
+  const Case cases[] = {{1, 2}, {2, 1}, {1, 1.5}, {1.5, 3}, {3, 0.5}};
+  auto make = [&](double size, bool sizeFirst) {
+    auto field = std::make_unique<BitmapTextField>(fixture, "AB\nW");
+    if (sizeFirst) field->set_size(size);
+    field->set_padding(3);
+    field->setBorderStyle(TextBorderStyle::OUTLINE, 0xFFFF0000, 1, 1);
+    field->set_size(size);
+    return field;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    auto resized = make(c.from, false);
+    resized->set_size(c.to);
+    auto fresh = make(c.to, true);
+    const BitmapData& got = *resized->bitmapData();
+    const BitmapData& want = *fresh->bitmapData();
+    ASSERT_EQ(got.width(), want.width());
+    ASSERT_EQ(got.height(), want.height());
+    EXPECT_EQ(colours(want), (std::set<uint32_t>{0, 0xFFFF0000, 0xFFFFFFFF}));
+    int differ = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x)
+        differ += got.getPixel32(x, y) != want.getPixel32(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+  // At size 2 the outline hugs the doubled A: A covers columns 5..14 and rows 5..16 (start
+  // offset 2 and y offset 2, padding 3), its ring one pixel further out.
+  auto field = make(1, false);
+  field->set_size(2);
+  const BitmapData& pic = *field->bitmapData();
+  EXPECT_EQ(pic.getPixel32(5, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(pic.getPixel32(14, 16), 0xFFFFFFFFu);
+  EXPECT_EQ(pic.getPixel32(4, 4), 0xFFFF0000u);
+  EXPECT_EQ(pic.getPixel32(4, 17), 0xFFFF0000u);
+  EXPECT_EQ(pic.getPixel32(15, 17), 0xFFFF0000u);
+  EXPECT_EQ(pic.getPixel32(3, 10), 0u);
+}
+
+TEST_F(TextFieldTest, GlyphYOffsetsRoundUpAtFractionalSizes) {
+  // The top row of a glyph is padding + ceil(yoffset x size), rounded toward +infinity: a
+  // negative offset rounds toward 0, a positive one away from it.
+  auto font = BitmapFont::create("yoffsets", testsupport::fixturePage());
+  font->lineHeight = 12;
+  font->spaceWidth = 3;
+  font->addGlyphFrame('A', {0, 0, 5, 6}, 0, 1, 6);
+  font->addGlyphFrame('j', {11, 0, 3, 7}, 0, 2, 3);
+  font->addGlyphFrame('W', {15, 0, 9, 9}, 0, 3, 10);
+  font->addGlyphFrame('n', {0, 0, 5, 6}, 0, -1, 6);
+  struct Case {
+    const char* text;
+    double size;
+    int top;  // first lit row, padding 4 included
+  };
+  const Case cases[] = {
+      {"A", 1, 5},    {"A", 1.25, 6}, {"A", 1.5, 6}, {"A", 2.5, 7}, {"A", 0.5, 5}, {"j", 1.25, 7},
+      {"j", 0.75, 6}, {"W", 1.25, 8}, {"W", 0.3, 5}, {"n", 1.5, 3}, {"n", 2.5, 2}, {"n", 0.5, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.size));
+    BitmapTextField field(font);
+    field.set_padding(4);
+    field.set_size(c.size);
+    field.set_text(c.text);
+    const BitmapData& pic = *field.bitmapData();
+    int top = -1;
+    for (int y = 0; y < pic.height() && top < 0; ++y)
+      for (int x = 0; x < pic.width(); ++x)
+        if (pic.getPixel32(x, y) != 0) {
+          top = y;
+          break;
+        }
+    EXPECT_EQ(top, c.top);
+  }
+}
+
 TEST_F(TextFieldTest, FieldDrawsAsADisplayObject) {
   BitmapTextField field(builtin, "Hi");
   field.set_textColor(0xFF0000FF);

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "lanthorn/Debug.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Input.h"
 #include "lanthorn/Mouse.h"
 #include "lanthorn/Scene.h"
+#include "lanthorn/Text.h"
 #include "platform/Lib.h"
 #include "tests/support/Headless.h"
+#include "tests/support/TextFixture.h"
 
 namespace {
 
@@ -54,16 +58,52 @@ struct Sensor {
   static inline std::vector<Seen> seen;
 };
 
+// The pixels of one colour (opaque) in the picture's top left corner, where the debug log sits.
+int inCorner(uint32_t colour) {
+  int n = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) n += Gfx::backbuffer->getPixel32(x, y) == (0xFF000000u | colour);
+  }
+  return n;
+}
+
+// A scene that paints the whole picture blue, after noting how many white pixels the corner
+// held when its step began; with a prompt, it also asks for the input line at (2, 2) with that
+// prompt in red.
+struct BluePainter {
+  void update() {
+    whiteAtStart.push_back(inCorner(0xFFFFFF));
+    Gfx::backbuffer->fillRect(Gfx::backbuffer->rect(), 0xFF0000FF);
+    if (!prompt.empty()) {
+      lanthorn::Text::align(lanthorn::Text::LEFT);
+      lanthorn::Text::input(2, 2, prompt, 0xFF0000);
+    }
+  }
+  static inline std::vector<int> whiteAtStart;
+  static inline std::string prompt;
+  static const lanthorn::SceneClass& cls() {
+    static const lanthorn::SceneClass c =
+        lanthorn::SceneClass::of<BluePainter>("BluePainter").method("update", &BluePainter::update);
+    return c;
+  }
+};
+
 class FrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     StepRecorder::steps.clear();
     Painter::seen.clear();
     Sensor::seen.clear();
+    BluePainter::whiteAtStart.clear();
+    BluePainter::prompt.clear();
+    testsupport::resetTextModule();
     app = std::make_unique<testsupport::Headless>(
         testsupport::HeadlessOptions{1920, 1080, &StepRecorder::cls()});
   }
-  void TearDown() override { app.reset(); }
+  void TearDown() override {
+    app.reset();
+    testsupport::resetTextModule();
+  }
 
   int steps() const { return int(StepRecorder::steps.size()); }
   int catchups() const {
@@ -325,5 +365,49 @@ TEST_P(LongUptime, ThirtyStepsASecondAcrossTheMark) {
 
 INSTANTIATE_TEST_SUITE_P(Marks, LongUptime,
                          ::testing::Values(2147483648.0, 4294967296.0, 100 * 86400000.0));
+// The debug log on the picture: drawn by the rendered step after the scene, white on a black
+// outline in the top left corner, and only once something has been logged.
+TEST_F(FrameLoop, RenderedStepDrawsTheDebugLogOverTheScene) {
+  lanthorn::Scene::change(BluePainter::cls());
+  app->advance(20);
+  app->advance(20);
+  EXPECT_EQ(inCorner(0xFFFFFF), 0);  // nothing logged: the scene's blue only
+  EXPECT_EQ(inCorner(0x000000), 0);
+  lanthorn::Debug::log("HELLO");
+  app->advance(40);
+  EXPECT_GT(inCorner(0xFFFFFF), 20);
+  EXPECT_GT(inCorner(0x000000), 20);
+  EXPECT_EQ(Gfx::backbuffer->getPixel32(0, 0), 0xFF0000FFu);  // outside the outline
+  EXPECT_EQ(Gfx::backbuffer->getPixel32(300, 150), 0xFF0000FFu);
+}
+
+TEST_F(FrameLoop, CatchUpStepsLeaveTheDebugLogOut) {
+  lanthorn::Scene::change(BluePainter::cls());
+  lanthorn::Debug::log("HELLO");
+  app->advance(20);
+  app->advance(20);
+  BluePainter::whiteAtStart.clear();
+  app->advance(1000);  // four catch-up steps, then the rendered one
+  // The first step finds the log the previous rendered step drew; every later one finds only
+  // the blue its predecessor painted, since a catch-up step draws no log.
+  ASSERT_EQ(BluePainter::whiteAtStart.size(), 5u);
+  EXPECT_GT(BluePainter::whiteAtStart[0], 20);
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(BluePainter::whiteAtStart[i], 0) << "step " << i;
+  EXPECT_GT(inCorner(0xFFFFFF), 20);
+}
+
+TEST_F(FrameLoop, TheDebugLogLiesOverTheInputLine) {
+  // The input line's prompt and the log's newest line: the same text in the same font and
+  // size at the same place, (2, 2); the log's outline and text cover the red prompt whole.
+  lanthorn::Scene::change(BluePainter::cls());
+  BluePainter::prompt = "HELLO";
+  app->advance(20);
+  app->advance(20);
+  EXPECT_GT(inCorner(0xFF0000), 20);
+  lanthorn::Debug::log("HELLO");
+  app->advance(40);
+  EXPECT_GT(inCorner(0xFFFFFF), 20);
+  EXPECT_EQ(inCorner(0xFF0000), 0);
+}
 
 }  // namespace

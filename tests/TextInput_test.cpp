@@ -2,13 +2,17 @@
 
 #include <cctype>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Input.h"
 #include "lanthorn/Text.h"
 #include "platform/Events.h"
+#include "platform/TextField.h"
 #include "tests/support/TextFixture.h"
 
 namespace T = lanthorn::Text;
@@ -237,6 +241,105 @@ TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
   T::drawstringinput();
   EXPECT_EQ(T::currentsize, 2);
   EXPECT_EQ(T::currentfont, "fixture");
+}
+
+// The input line in a TrueType font: the prompt in red and the typed text in green, so that
+// the anti-aliased ink of each stays its own hue over the black screen.
+class TrueTypeInputLineTest : public InputLineTest {
+ protected:
+  void SetUp() override {
+    InputLineTest::SetUp();
+    T::setfont("sans", 16);
+    T::align(T::LEFT);
+  }
+
+  struct Box {
+    int minx = 1 << 30, miny = 1 << 30, maxx = -1, maxy = -1, mixed = 0;
+  };
+  // The boxes of the red ink (the prompt) and of the green ink (the typed text); a pixel with
+  // both is counted as mixed.
+  static std::pair<Box, Box> inks() {
+    Box red, green;
+    int mixed = 0;
+    const auto& b = *G::backbuffer;
+    for (int y = 0; y < b.height(); ++y) {
+      for (int x = 0; x < b.width(); ++x) {
+        const uint32_t p = b.getPixel32(x, y);
+        const bool r = (p >> 16 & 0xFF) != 0, g = (p >> 8 & 0xFF) != 0;
+        if (r && g) ++mixed;
+        if (!r && !g) continue;
+        Box& box = r ? red : green;
+        box.minx = std::min(box.minx, x);
+        box.miny = std::min(box.miny, y);
+        box.maxx = std::max(box.maxx, x);
+        box.maxy = std::max(box.maxy, y);
+      }
+    }
+    red.mixed = green.mixed = mixed;
+    return {red, green};
+  }
+
+  // Two steps with the typed text, the cursor off; the line as drawn.
+  std::pair<Box, Box> show(double x, double y, const std::string& prompt,
+                           const std::string& typed) {
+    type(typed);
+    I::update();
+    T::input(x, y, prompt, 0xFF0000, 0x00FF00);
+    I::update();
+    G::backbuffer->fillRect(G::backbuffer->rect(), 0xFF000000);
+    T::input(x, y, prompt, 0xFF0000, 0x00FF00);
+    T::input_cursorglow = 0;
+    T::drawstringinput();
+    I::keybuffer.clear();
+    T::inputtext.clear();
+    return inks();
+  }
+};
+
+TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlaced) {
+  // The prompt and the typed text are placed as one text: at a plain x from it, at CENTER
+  // centred on the screen, at RIGHT ending at the right edge; the typed text starts where the
+  // prompt's measured width ends, on the prompt's line.
+  const std::string prompt = "ab:", typed = "xz";
+  T::setfont("sans", 16);
+  const double whole = T::len(prompt + typed);
+  const double promptWidth = T::len(prompt);
+  const double lineHeight = T::height();
+  ASSERT_GT(promptWidth, 10);
+  struct Case {
+    const char* what;
+    double x, y;
+    double left, top;  // where the line's box (gutter included) begins
+  };
+  const Case cases[] = {
+      {"plain", 40.6, 30.2, 40, 30},
+      {"LEFT and TOP with offsets", T::LEFT + 7, T::TOP + 11, 7, 11},
+      {"CENTER", T::CENTER, T::CENTER, std::floor(192 - whole / 2),
+       std::floor(108 - lineHeight / 2)},
+      {"RIGHT and BOTTOM", T::RIGHT - 4, T::BOTTOM - 2, std::floor(384 - whole) - 4,
+       std::floor(216 - lineHeight) - 2},
+  };
+  const int gutter = platform::TextField::GUTTER;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [red, green] = show(c.x, c.y, prompt, typed);
+    ASSERT_GE(red.maxx, 0);
+    ASSERT_GE(green.maxx, 0);
+    EXPECT_EQ(red.mixed, 0);  // nothing drawn over anything else
+    // The prompt begins at the line's left edge (after the gutter and the first glyph's
+    // bearing), the typed text at the prompt's measured end.
+    EXPECT_GE(red.minx, c.left + gutter);
+    EXPECT_LE(red.minx, c.left + gutter + 2);
+    EXPECT_GT(green.minx, red.maxx);
+    EXPECT_GE(green.minx, c.left + std::floor(promptWidth) + gutter);
+    EXPECT_LE(green.minx, c.left + std::floor(promptWidth) + gutter + 2);
+    EXPECT_LE(green.maxx, c.left + gutter + whole + 1);
+    EXPECT_GE(green.maxx, c.left + gutter + whole - 3);
+    // Both on one line: the same baseline, inside the line's box.
+    EXPECT_NEAR(red.maxy, green.maxy, 1);
+    EXPECT_GE(red.miny, c.top + gutter);
+    EXPECT_LE(red.maxy, c.top + gutter + lineHeight);
+  }
 }
 
 TEST(InputLineBeforeInit, NothingCanBeTyped) {

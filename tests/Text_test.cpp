@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -403,6 +404,117 @@ TEST_F(TextTest, RotationTurnsTheTextAboutItsCentre) {
   T::display(100, 100, "abcde", RED);
   EXPECT_EQ(T::tempxpivot, 20);
   EXPECT_EQ(T::tempypivot, 5);
+}
+
+// The box of every pixel that is not the black of the cleared screen.
+struct Ink {
+  int minx = 1 << 30, miny = 1 << 30, maxx = -1, maxy = -1;
+  bool empty() const { return maxx < 0; }
+};
+
+Ink inkOnScreen() {
+  Ink ink;
+  const auto& b = *G::backbuffer;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) {
+      if (b.getPixel32(x, y) == 0xFF000000u) continue;
+      ink.minx = std::min(ink.minx, x);
+      ink.miny = std::min(ink.miny, y);
+      ink.maxx = std::max(ink.maxx, x);
+      ink.maxy = std::max(ink.maxy, y);
+    }
+  }
+  return ink;
+}
+
+TEST_F(TextTest, RotatedTextTurnsAboutTheChosenPivotInBothFonts) {
+  // The text is drawn at (X, Y) with the anchor LEFT, once flat and once turned. The pivot is
+  // a point of the text: from its left or top edge (LEFT, TOP, or a plain number), its centre
+  // (CENTER) or its right or bottom edge (RIGHT, BOTTOM), plus the offset the code carries. A
+  // half turn mirrors the flat ink through the pivot; a quarter turn takes (dx, dy) from the
+  // pivot to (-dy, dx).
+  constexpr int X = 120, Y = 60;
+  enum class Edge { Start, Centre, End };
+  struct Case {
+    const char* what;
+    double angle;
+    int xpivot, ypivot;
+    Edge xedge;
+    int xoffset;
+    Edge yedge;
+    int yoffset;
+  };
+  const Case cases[] = {
+      {"centre", 180, T::CENTER, T::CENTER, Edge::Centre, 0, Edge::Centre, 0},
+      {"left top", 180, T::LEFT, T::TOP, Edge::Start, 0, Edge::Start, 0},
+      {"right bottom", 180, T::RIGHT, T::BOTTOM, Edge::End, 0, Edge::End, 0},
+      {"left bottom", 180, T::LEFT, T::BOTTOM, Edge::Start, 0, Edge::End, 0},
+      {"right top", 180, T::RIGHT, T::TOP, Edge::End, 0, Edge::Start, 0},
+      {"plain numbers", 180, 10, 5, Edge::Start, 10, Edge::Start, 5},
+      {"codes with offsets", 180, T::CENTER + 4, T::BOTTOM - 3, Edge::Centre, 4, Edge::End, -3},
+      {"quarter about left bottom", 90, T::LEFT, T::BOTTOM, Edge::Start, 0, Edge::End, 0},
+      {"quarter about right bottom", 90, T::RIGHT, T::BOTTOM, Edge::End, 0, Edge::End, 0},
+  };
+  struct Font {
+    const char* name;
+    double size;
+    const char* text;
+  };
+  for (const Font& f : {Font{"fixture", 2, "abcde\nab"}, Font{"sans", 16, "Hiyak"}}) {
+    T::setfont(f.name, f.size);
+    const bool ttf = std::string(f.name) == "sans";
+    // The text's size as drawn: the cached picture for the bitmap font, the field's measure
+    // for the TrueType one.
+    T::display(0, 0, f.text, RED);
+    const double w = ttf ? T::len(f.text) : T::cachedtext[0]->width() * f.size;
+    const double h = ttf ? T::height() : T::cachedtext[0]->height() * f.size;
+    auto at = [](Edge e, double size) {
+      return e == Edge::Start ? 0.0 : e == Edge::Centre ? std::floor(size / 2) : size;
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(f.name) + ", " + c.what);
+      T::rotation(0);
+      clear();
+      T::display(X, Y, f.text, RED);
+      const Ink flat = inkOnScreen();
+      ASSERT_FALSE(flat.empty());
+      T::rotation(c.angle, c.xpivot, c.ypivot);
+      clear();
+      T::display(X, Y, f.text, RED);
+      const Ink turned = inkOnScreen();
+      const double px = X + at(c.xedge, w) + c.xoffset;
+      const double py = Y + at(c.yedge, h) + c.yoffset;
+      // Pixel column i covers [i, i + 1): mirrored through p it covers [2p - i - 1, 2p - i).
+      Ink want;
+      if (c.angle == 180) {
+        want = {int(2 * px) - flat.maxx - 1, int(2 * py) - flat.maxy - 1,
+                int(2 * px) - flat.minx - 1, int(2 * py) - flat.miny - 1};
+      } else {
+        want = {int(px - (flat.maxy + 1 - py)), int(py + (flat.minx - px)),
+                int(px - (flat.miny - py)) - 1, int(py + (flat.maxx + 1 - px)) - 1};
+      }
+      EXPECT_NEAR(turned.minx, want.minx, 1);
+      EXPECT_NEAR(turned.maxx, want.maxx, 1);
+      EXPECT_NEAR(turned.miny, want.miny, 1);
+      EXPECT_NEAR(turned.maxy, want.maxy, 1);
+    }
+    // A pivot of 0 keeps what the last turned draw resolved, each axis on its own: after the
+    // right and bottom edges, (LEFT, 0) turns about the left edge and the bottom edge.
+    SCOPED_TRACE(std::string(f.name) + ", kept pivot");
+    T::rotation(0);
+    clear();
+    T::display(X, Y, f.text, RED);
+    const Ink flat = inkOnScreen();
+    T::rotation(180, T::RIGHT, T::BOTTOM);
+    T::display(X, Y, f.text, RED);
+    T::rotation(180, T::LEFT, 0);
+    clear();
+    T::display(X, Y, f.text, RED);
+    const Ink turned = inkOnScreen();
+    EXPECT_NEAR(turned.minx, 2 * X - flat.maxx - 1, 1);
+    EXPECT_NEAR(turned.maxy, int(2 * (Y + h)) - flat.miny - 1, 1);
+    T::rotation(0);
+  }
 }
 
 TEST_F(TextTest, DrawingSkipTestDrawsNothing) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# "-livereload" on the command line makes the running program read its catalogue again when the
+# file changes; without it the catalogue is read once. Two copies of the program run side by
+# side, one with the argument and one without; a line the reader skips (it has no tabs) is
+# added to both catalogues, and only the watching copy reports it on standard output, within
+# a few seconds (it looks every 2000 ms).
+source "$(dirname "$0")/lib.sh"
+bin=$(realpath "$1")
+build=$(dirname "$bin")
+
+e2e_start_display 1280x720
+
+# copy NAME: a fresh copy of the program in $E2E_TMP/NAME; prints the folder.
+copy() {
+  local dir=$E2E_TMP/$1
+  mkdir -p "$dir"
+  cp "$bin" "$build/manifest" "$dir/"
+  cp -r "$build/data" "$dir/"
+  echo "$dir"
+}
+
+watching=$(copy watching)
+still=$(copy still)
+
+# The copy without the argument runs in the background under its own id; lib.sh looks after
+# the watching one.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+"$still/quorlen" >"$E2E_TMP/still.out" 2>"$E2E_TMP/still.err" &
+still_pid=$!
+stop_still() {
+  if kill -0 "$still_pid" 2>/dev/null; then
+    kill "$still_pid" 2>/dev/null || true
+    wait "$still_pid" 2>/dev/null || true
+  fi
+}
+trap 'stop_still; e2e_cleanup' EXIT
+
+e2e_start_app "$watching/quorlen" -livereload
+e2e_wait_window >/dev/null
+e2e_alive "$still_pid" || e2e_fail "the copy without -livereload ended: $(cat "$E2E_TMP/still.err")"
+
+probe="livereload-probe-$$"
+for dir in "$watching" "$still"; do
+  echo "$probe" >>"$dir/manifest"
+  touch -d "now + 10 seconds" "$dir/manifest"
+done
+
+seen=
+deadline=$((SECONDS + 15))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  if grep -q "Skipping a malformed catalogue line: $probe" "$E2E_STDOUT"; then
+    seen=yes
+    break
+  fi
+  e2e_alive "$E2E_APP_PID" || e2e_fail "the watching copy ended"
+  sleep 0.1
+done
+[ -n "$seen" ] || e2e_fail "with -livereload the changed catalogue was not read again within 15 s"
+e2e_log "with -livereload: the changed catalogue was read again"
+
+# The copy without the argument has had as long, and one more look's time, to read it.
+sleep 2.5
+e2e_alive "$still_pid" || e2e_fail "the copy without -livereload ended: $(cat "$E2E_TMP/still.err")"
+if grep -q "$probe" "$E2E_TMP/still.out"; then
+  e2e_fail "without -livereload the catalogue was read again: $(grep "$probe" "$E2E_TMP/still.out")"
+fi
+e2e_log "without -livereload: the catalogue was read once"
+echo "livereload test passed"
