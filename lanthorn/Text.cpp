@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "lanthorn/Convert.h"
 #include "lanthorn/Gfx.h"
@@ -237,8 +238,11 @@ void display(double x, double y, const std::string& text, int colour) {
     cachelabel = text + "_" + currentfont + Convert::tostring(colour);
     if (!haskey(cachedtextindex, cachelabel)) {
       const Measure m = measurelines(*tc->tf_bitmap, text);
-      const int w = m.widest;
-      const int h = m.lines * Convert::toint(tc->height);
+      // However wide the font's glyphs or high its lines, the picture stays within what the
+      // screen can show.
+      const int limit = picturelimit();
+      const int w = std::min(m.widest, limit);
+      const int h = int(std::min<int64_t>(int64_t(m.lines) * Convert::toint(tc->height), limit));
       // A text that would make an empty picture (only line breaks, only characters the font
       // lacks) draws nothing and is not cached.
       if (w <= 0 || h <= 0) return;
@@ -399,6 +403,13 @@ void cleartextcache() {
   textrotatexpivot = -15000;
   textalign = LEFT;
   textrotateypivot = -15000;
+}
+
+int picturelimit() {
+  const double diagonal =
+      std::ceil(std::hypot(double(Gfx::screenwidth), double(Gfx::screenheight)));
+  // With no screen yet, the largest square a picture may be.
+  return diagonal >= 1 ? int(diagonal) : bitmapFont::BitmapTextField::MAX_PICTURE_SIDE;
 }
 
 std::string reverse(const std::string& text) {

@@ -112,6 +112,10 @@ void display_bitmap(double x, double y, int n, double scale);
 void display_ttf(double x, double y, const std::string& text, int colour = 0xFFFFFF);
 void cleartextcache();
 std::string reverse(const std::string& text);
+// The longest side, in pixels, of a picture of bitmap text (a cached text and the text field's
+// own): the diagonal of the logical screen, the longest run of pixels it can show at once.
+// Text beyond it is cut off; measuring still counts the whole text.
+int picturelimit();
 
 // ---------------------------------------------------------------------------------------------
 // The typed-text input line

@@ -1,12 +1,12 @@
 #include "platform/Assets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/Error.h"
 #include "platform/ImageDecoder.h"
+#include "platform/RegularFile.h"
 #include "platform/Trace.h"
 
 namespace platform::Assets {
@@ -32,9 +32,24 @@ Store& store() {
   return s;
 }
 
+// A malformed line is echoed at most this many characters long.
+constexpr size_t kEchoLimit = 200;
+
+// The first `limit` characters of a line; a character is counted at its first byte, so a UTF-8
+// sequence is never split.
+std::string firstCharacters(const std::string& line, size_t limit) {
+  size_t count = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool continues = (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
+    if (!continues && count++ == limit) return line.substr(0, i);
+  }
+  return line;
+}
+
 bool readCatalogue(Store& s) {
-  std::ifstream in(s.manifestPath, std::ios::binary);
-  if (!in) return false;
+  std::string text, why;
+  if (!RegularFile::read(s.manifestPath, text, why)) return false;
+  std::istringstream in(text);
   const std::filesystem::path base = std::filesystem::path(s.manifestPath).parent_path();
   std::map<std::string, Entry> entries;
   std::string line;
@@ -45,7 +60,7 @@ bool readCatalogue(Store& s) {
     std::string id, type, path;
     if (!std::getline(fields, id, '\t') || !std::getline(fields, type, '\t') ||
         !std::getline(fields, path) || id.empty() || path.empty()) {
-      trace("Skipping a malformed catalogue line: " + line);
+      trace("Skipping a malformed catalogue line: " + firstCharacters(line, kEchoLimit));
       continue;
     }
     entries[id] = {type, (base / path).string()};
@@ -100,11 +115,11 @@ std::string getType(const std::string& id) {
 std::string getText(const std::string& id) {
   const std::string path = getPath(id);
   if (path.empty()) throw Error("There is no text asset with the id \"" + id + "\"");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Cannot read the text asset \"" + path + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text, why;
+  if (!RegularFile::read(path, text, why)) {
+    throw Error("Cannot read the text asset \"" + path + "\"");
+  }
+  return text;
 }
 
 BitmapDataPtr getBitmapData(const std::string& id) {

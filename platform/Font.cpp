@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Assets.h"
+#include "platform/RegularFile.h"
 #include "platform/Trace.h"
 
 namespace platform {
@@ -50,11 +51,12 @@ FontEngine::~FontEngine() {
 }
 
 Font::Font(void* face, std::string name, bool isBold, std::string file,
-           std::shared_ptr<FontEngine> engine)
+           std::shared_ptr<FontEngine> engine, std::unique_ptr<const std::string> data)
     : fontName(std::move(name)),
       bold(isBold),
       path(std::move(file)),
       engine_(std::move(engine)),
+      data_(std::move(data)),
       face_(face) {}
 
 Font::~Font() {
@@ -64,8 +66,14 @@ Font::~Font() {
 FontPtr Font::fromFile(const std::string& path) {
   auto engine = FontEngine::get();
   if (!engine->library) return nullptr;
+  // The file is read whole (only a regular file of a sane size) and the face made from memory.
+  auto data = std::make_unique<std::string>();
+  std::string why;
+  if (!RegularFile::read(path, *data, why)) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(static_cast<FT_Library>(engine->library), path.c_str(), 0, &face) != 0) {
+  if (FT_New_Memory_Face(static_cast<FT_Library>(engine->library),
+                         reinterpret_cast<const FT_Byte*>(data->data()), FT_Long(data->size()), 0,
+                         &face) != 0) {
     return nullptr;
   }
   if (!FT_IS_SCALABLE(face) || !face->family_name) {
@@ -73,7 +81,8 @@ FontPtr Font::fromFile(const std::string& path) {
     return nullptr;
   }
   const bool isBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-  return FontPtr(new Font(face, face->family_name, isBold, path, std::move(engine)));
+  return FontPtr(
+      new Font(face, face->family_name, isBold, path, std::move(engine), std::move(data)));
 }
 
 void Font::registerFont(const FontPtr& font) {

@@ -38,9 +38,11 @@ class Font {
 
  private:
   Font(void* face, std::string name, bool isBold, std::string file,
-       std::shared_ptr<FontEngine> engine);
+       std::shared_ptr<FontEngine> engine, std::unique_ptr<const std::string> data);
   // The FreeType library outlives every face made with it.
   std::shared_ptr<FontEngine> engine_;
+  // The file's bytes, which the face reads from for as long as it lives.
+  std::unique_ptr<const std::string> data_;
   void* face_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -93,7 +94,9 @@ BitmapDataPtr decodePngFile(const std::string& path) {
   PngReader reader;
   ReaderGuard guard{reader};
 
-  reader.file = std::fopen(path.c_str(), "rb");
+  // Only a regular file is opened; the decoder's own limits bound what is read from it.
+  std::string why;
+  reader.file = RegularFile::open(path, why, RegularFile::kAnySize);
   if (!reader.file) throw Error("Cannot open the image file \"" + path + "\"");
 
   png_byte signature[8];

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/QuietAlsa.h"
+#include "platform/RegularFile.h"
 #include "platform/Sound.h"
 #include "platform/Trace.h"
 
@@ -111,6 +112,13 @@ class Mixer : public SoundBackend {
 
   std::shared_ptr<SoundBuffer> load(const std::string& path, bool stream) override {
     if (!open_) return std::make_shared<SilentBuffer>(stream);
+    // SDL_mixer would wait for ever on a FIFO and read a device without end: only a regular
+    // file of a sane size is handed to it, any other fails as a file it cannot load.
+    if (std::string why; !RegularFile::check(path, why)) {
+      trace("Cannot load the " + std::string(stream ? "song" : "sound") + " \"" + path +
+            "\": " + why);
+      return nullptr;
+    }
     if (stream) {
       Mix_Music* music = Mix_LoadMUS(path.c_str());
       if (!music) {

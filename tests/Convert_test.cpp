@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+
+#include "tests/support/SoundState.h"
 
 namespace Convert = lanthorn::Convert;
 
@@ -124,22 +131,60 @@ TEST(Convert, Tofloat) {
   EXPECT_TRUE(std::isnan(Convert::tofloat(static_cast<const char*>(nullptr))));
 }
 
+namespace {
+
+// A locale with a decimal comma made with localedef in a folder of its own, found through
+// LOCPATH while the object lives: for machines where scripts/setup has not installed one.
+class MadeLocale {
+ public:
+  MadeLocale() {
+    std::filesystem::create_directories(folder_);
+    const std::string command = "localedef -c -i de_DE -f UTF-8 '" +
+                                (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    // localedef may warn (and exit non-zero) while still writing a usable locale.
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    path_.emplace("LOCPATH", folder_.string());
+  }
+  ~MadeLocale() {
+    path_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  MadeLocale(const MadeLocale&) = delete;
+  MadeLocale& operator=(const MadeLocale&) = delete;
+
+ private:
+  std::filesystem::path folder_ =
+      std::filesystem::temp_directory_path() / ("quorlen-locale-" + std::to_string(getpid()));
+  std::optional<testsupport::ScopedEnv> path_;
+};
+
+bool setcommalocale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // Reading and writing numbers must not follow a process locale with a decimal comma.
 TEST(Convert, NumbersIgnoreTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  bool found = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-    if (std::setlocale(LC_ALL, name)) {
-      found = true;
-      break;
-    }
+  std::optional<MadeLocale> made;
+  bool found = setcommalocale();
+  if (!found) {
+    made.emplace();
+    found = setcommalocale();
   }
-  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed, and localedef made none";
+  const std::string point = std::localeconv()->decimal_point;
   const double half = Convert::tofloat("0.5");
   const double comma = Convert::tofloat("3,5");
   const std::string text = Convert::tostring(2.5);
   const int truncated = Convert::toint(3.99);
   std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(point, ",");
   EXPECT_EQ(half, 0.5);
   EXPECT_EQ(comma, 3.0);
   EXPECT_EQ(text, "2.5");

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "lanthorn/bitmapFont/BitmapFont.h"
 #include "lanthorn/util/Fontfile.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
+#include "platform/Trace.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/TempAssets.h"
 
@@ -27,6 +30,10 @@ struct Damage {
   std::function<void(const std::filesystem::path& folder)> damage;
   std::string says;  // the whole error text, or its start when it ends in "..."
 };
+
+void PrintTo(const Damage& d, std::ostream* out) {
+  *out << d.label;
+}
 
 void truncate(const std::filesystem::path& file, std::uintmax_t size) {
   std::filesystem::resize_file(file, size);
@@ -47,15 +54,28 @@ TEST_P(DamagedFont, EndsInOneClearError) {
   d.damage(assets.folder());
 
   std::string error = "(nothing raised)";
+  std::vector<std::string> traces;
+  platform::setTraceSink([&](const std::string& line) { traces.push_back(line); });
   try {
     lanthorn::util::Fontfile font("hurt");
   } catch (const platform::Error& e) {
     error = e.what();
   }
+  platform::setTraceSink(nullptr);
   if (d.says.size() > 3 && d.says.ends_with("...")) {
     EXPECT_EQ(error.substr(0, d.says.size() - 3), d.says.substr(0, d.says.size() - 3));
   } else {
     EXPECT_EQ(error, d.says);
+  }
+  // The library's own texts name the file; the reader's and the builder's own texts pass
+  // unchanged, after one trace line that names it.
+  if (error.starts_with("ERROR: ")) {
+    EXPECT_TRUE(traces.empty());
+  } else {
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("\"" + platform::Assets::getPath(kDescription) + "\""),
+              std::string::npos)
+        << traces[0];
   }
   // The page is read after the description: a font that fails there is never built.
   if (std::string(d.label).find("page") != std::string::npos) {
@@ -81,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"broken_xml",
                [](const auto& f) { std::ofstream(f / kDescription) << "<font><info face=\"x\""; },
                "Error parsing start element tag"},
+        Damage{"empty_description", [](const auto& f) { truncate(f / kDescription, 0); },
+               "No document element found"},
+        Damage{"unquoted_attribute",
+               [](const auto& f) { std::ofstream(f / kDescription) << "<font><info face=x/>"; },
+               "Error parsing element attribute"},
+        Damage{"missing_info",
+               [](const auto& f) { std::ofstream(f / kDescription) << "<font></font>"; },
+               "font is missing element info"},
         Damage{"char_without_code",
                [](const auto& f) {
                  std::ofstream(f / kDescription)

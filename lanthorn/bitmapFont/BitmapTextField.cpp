@@ -572,11 +572,15 @@ void BitmapTextField::updateBorderGlyphs() {
 void BitmapTextField::updateGraphic() {
   computeTextSize();
   const uint32_t fill = background_ ? backgroundColor_ : 0;
-  if (_bitmapData && _bitmapData->width() == _fieldWidth && _bitmapData->height() == _fieldHeight) {
+  // The picture is the field's top left part, up to the largest picture allowed.
+  const int pictureWidth = std::min(_fieldWidth, std::max(1, maxPictureWidth));
+  const int pictureHeight = std::min(_fieldHeight, std::max(1, maxPictureHeight));
+  if (_bitmapData && _bitmapData->width() == pictureWidth &&
+      _bitmapData->height() == pictureHeight) {
     _bitmapData->fillRect(_bitmapData->rect(), fill);
   } else {
     if (_bitmapData) _bitmapData->dispose();
-    _bitmapData = std::make_shared<platform::BitmapData>(_fieldWidth, _fieldHeight, true, fill);
+    _bitmapData = std::make_shared<platform::BitmapData>(pictureWidth, pictureHeight, true, fill);
     if (_bitmap) {
       _bitmap->bitmapData = _bitmapData;
       _bitmap->smoothing = smoothing_;
@@ -669,7 +673,8 @@ void BitmapTextField::blitLine(const std::string& line, const BitmapGlyphCollect
                                int y) {
   if (!glyphs || !_bitmapData) return;
   const int64_t spaceAdvance = truncToInt(size_ * font_->spaceWidth);
-  const int64_t tabAdvance = spaceAdvance * numSpacesInTab_;
+  // Every step is held to 32 bits, so the pen cannot overflow however wide the steps.
+  const int64_t tabAdvance = clampToInt(spaceAdvance * numSpacesInTab_);
   int64_t pen = x;
   for (Utf8Reader reader(line); !reader.done();) {
     const int code = reader.next().code;

@@ -62,6 +62,14 @@ class BitmapTextField : public platform::Sprite {
   // Offset of the shadow border.
   platform::Point shadowOffset{1, 1};
 
+  // The largest picture the field makes, in pixels a side: what lies beyond is cut off, while
+  // the measures (textWidth, textHeight, getStringWidth) still count the whole text. At first
+  // the largest square a picture may be; the text module holds them to what its screen can
+  // show. They take effect at the next redraw.
+  static constexpr int MAX_PICTURE_SIDE = 8192;
+  int maxPictureWidth = MAX_PICTURE_SIDE;
+  int maxPictureHeight = MAX_PICTURE_SIDE;
+
   // The laid-out lines and the picture the child bitmap shows.
   const std::vector<std::string>& lines() const { return _lines; }
   const platform::BitmapDataPtr& bitmapData() const { return _bitmapData; }

@@ -21,6 +21,7 @@ void Fontclass::loadbitmapfont(const std::string& fontname, double fontsize) {
   name = fontname;
   size = fontsize;
   tf_bitmap = std::make_shared<bitmapFont::BitmapTextField>(Text::fontfileof(fontname).bitmapfont);
+  tf_bitmap->maxPictureWidth = tf_bitmap->maxPictureHeight = Text::picturelimit();
   tf_bitmap->set_text("???");
   height = tf_bitmap->textHeight();
   tf_bitmap->set_background(false);

@@ -5,8 +5,20 @@
 #include "lanthorn/bitmapFont/BitmapFont.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
+#include "platform/Trace.h"
 
 namespace lanthorn::util {
+
+namespace {
+
+// The reader's and the builder's own texts pass unchanged and do not say which file they are
+// about: a trace line written just before names it.
+void tracedescription(const std::string& name, const std::string& description) {
+  platform::trace("Error in the font description \"" + platform::Assets::getPath(description) +
+                  "\" of the font \"" + name + "\"");
+}
+
+}  // namespace
 
 Fontfile::Fontfile(const std::string& name) {
   const std::string folder = "data/fonts/" + name + "/" + name;
@@ -22,7 +34,12 @@ Fontfile::Fontfile(const std::string& name) {
       throw platform::Error("ERROR: Cannot set font to \"" + name + "\", its description " +
                             description + " cannot be read: " + e.what());
     }
-    fontxml = std::make_shared<platform::XmlDocument>(text);
+    try {
+      fontxml = std::make_shared<platform::XmlDocument>(text);
+    } catch (...) {
+      tracedescription(name, description);
+      throw;
+    }
     // Only the first page is ever read. A description without its page cannot make a font.
     const std::string pageid = folder + "_0.png";
     const std::string pagepath = platform::Assets::getPath(pageid);
@@ -43,7 +60,12 @@ Fontfile::Fontfile(const std::string& name) {
                             pageid + " of " + description + " is missing.");
     }
     fontimage = whiten(*page);
-    bitmapfont = bitmapFont::BitmapFont::fromAngelCode(fontimage, *fontxml);
+    try {
+      bitmapfont = bitmapFont::BitmapFont::fromAngelCode(fontimage, *fontxml);
+    } catch (...) {
+      tracedescription(name, description);
+      throw;
+    }
     typename_ = name;
     return;
   }

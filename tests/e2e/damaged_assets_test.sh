@@ -2,7 +2,8 @@
 # The real binary with damaged assets: the executable, its catalogue and data/ are copied to a
 # fresh folder and one thing is damaged each run. A damaged font ends the process with status 1
 # and one clear error text on standard error (the library's "ERROR: " texts, or the XML reader's
-# and the font builder's own); damaged sounds and a damaged song play on silently. Nothing
+# and the font builder's own); damaged sounds and a damaged song play on silently; a font with
+# absurd sizes draws. Files that are FIFOs or devices are refused as unreadable ones. Nothing
 # crashes or hangs.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
@@ -81,25 +82,64 @@ dir=$(copy char_without_code)
 sed -i '0,/<char id="33"/s//<char/' "$dir/$fnt"
 ends_with char_without_code 1 "Invalid font xml data!"
 
+# A catalogue that is a FIFO with no writer: read as one that cannot be read, not waited on.
+dir=$(copy fifo_catalogue)
+rm "$dir/manifest"
+mkfifo "$dir/manifest"
+ends_with fifo_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
+
+# The font's description a FIFO: the same as a description that is not there.
+dir=$(copy fifo_description)
+rm "$dir/$fnt"
+mkfifo "$dir/$fnt"
+ends_with fifo_description 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
+
+# The font's page an endless device: refused before a byte is read.
+dir=$(copy device_page)
+ln -sf /dev/zero "$dir/$png"
+ends_with device_page 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: Cannot open the image file \"$png\""
+
+# plays_on NAME WORDS...: the copy in the named folder starts, takes the typed words without
+# ending, and quits with status 0 on Escape, with no error on standard error.
+plays_on() {
+  local name=$1
+  shift
+  e2e_start_app "$E2E_TMP/$name/quorlen"
+  local wid
+  wid=$(e2e_wait_window)
+  e2e_focus "$wid"
+  sleep 0.3
+  for w in "$@"; do
+    e2e_type "$w"
+    e2e_key Return
+    sleep 0.3
+    e2e_alive "$E2E_APP_PID" || e2e_fail "$name: the program ended after \"$w\""
+  done
+  e2e_key Escape
+  e2e_wait_exit 10
+  no_crash "$name"
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: status $E2E_STATUS after Escape, expected 0"
+  if grep -q "ERROR" "$E2E_STDERR"; then e2e_fail "$name: an error on standard error"; fi
+  e2e_log "$name: played on, status 0 on Escape"
+}
+
 # Zero-byte sounds and song: the toy starts, beeps and plays its music silently, and quits
 # cleanly on Escape.
 dir=$(copy zero_byte_ogg)
 for f in "$dir"/data/sounds/*.ogg "$dir"/data/music/*.ogg; do : >"$f"; done
-e2e_start_app "$dir/quorlen"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
-sleep 0.3
-for w in circle music many spin music; do
-  e2e_type "$w"
-  e2e_key Return
-  sleep 0.3
-  e2e_alive "$E2E_APP_PID" || e2e_fail "zero_byte_ogg: the program ended after \"$w\""
-done
-e2e_key Escape
-e2e_wait_exit 10
-no_crash zero_byte_ogg
-[ "$E2E_STATUS" = 0 ] || e2e_fail "zero_byte_ogg: status $E2E_STATUS after Escape, expected 0"
-if grep -q "ERROR" "$E2E_STDERR"; then e2e_fail "zero_byte_ogg: an error on standard error"; fi
-e2e_log "zero_byte_ogg: played on silently, status 0 on Escape"
+plays_on zero_byte_ogg circle music many spin music
+
+# Sounds that are FIFOs and a song that is an endless device: silent, as if they were missing.
+dir=$(copy odd_ogg)
+for f in "$dir"/data/sounds/*.ogg; do rm "$f" && mkfifo "$f"; done
+for f in "$dir"/data/music/*.ogg; do ln -sf /dev/zero "$f"; done
+plays_on odd_ogg circle music many spin music
+
+# Glyph advances of a million pixels: the credits and the game draw (their pictures no larger
+# than the screen can show), and Escape still ends the toy at once.
+dir=$(copy absurd_advances)
+sed -i 's/xadvance="[0-9]*"/xadvance="1000000"/g' "$dir/$fnt"
+grep -q 'xadvance="1000000"' "$dir/$fnt" || e2e_fail "absurd_advances: the description was not changed"
+plays_on absurd_advances credits game many circle
 
 echo "damaged assets test passed"
