@@ -228,7 +228,13 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   uint32_t* row = w.pixels + size_t(y + w.oy) * w.stride + size_t(w.ox);
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
-    pixelblend::blendSpan(row + span.x, w.sources[span.coverage], span.len, w.opaque);
+    const uint32_t src = w.sources[span.coverage];
+    if (span.len == 1) {  // most spans of an edge
+      uint32_t& d = row[span.x];
+      d = BitmapData::blend(d, src, w.opaque);
+    } else {
+      pixelblend::blendSpan(row + span.x, src, span.len, w.opaque);
+    }
   }
 }
 
