@@ -64,6 +64,31 @@ inline Quad overOpaque(Quad d, Quad s) {
   return _mm_or_si128(_mm_packus_epi16(lo, hi), splat(0xFF000000u));
 }
 
+// Source-over of one colour over opaque destinations, four at a time, with the colour's part of
+// each channel (s sa + 128) worked out once.
+class OverOne {
+ public:
+  explicit OverOne(uint32_t src) {
+    const uint32_t sa = src >> 24;
+    const Quad s16 = _mm_unpacklo_epi8(splat(src), _mm_setzero_si128());
+    k_ = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(short(sa))), _mm_set1_epi16(128));
+    ia_ = _mm_set1_epi16(short(255 - sa));
+  }
+  Quad over(Quad d) const {
+    const Quad zero = _mm_setzero_si128();
+    auto half = [&](Quad d16) {
+      const Quad t = _mm_add_epi16(k_, _mm_mullo_epi16(d16, ia_));
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const Quad lo = half(_mm_unpacklo_epi8(d, zero));
+    const Quad hi = half(_mm_unpackhi_epi8(d, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), splat(0xFF000000u));
+  }
+
+ private:
+  Quad k_, ia_;
+};
+
 // Blends the four sources over dst[0..4) of a target (opaque when opaqueTarget); false, with
 // nothing written, when some destination pixel is not opaque and the caller must go one by one.
 inline bool blendFour(uint32_t* dst, Quad s, bool opaqueTarget) {
@@ -109,10 +134,15 @@ inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget) {
   }
   int i = 0;
 #if defined(QUORLEN_BLEND4)
-  const Quad s = splat(src);
-  for (; i + 4 <= n; i += 4) {
-    if (!blendFour(dst + i, s, opaqueTarget)) {
-      for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src, opaqueTarget);
+  if (n >= 4) {
+    const OverOne one(src);
+    for (; i + 4 <= n; i += 4) {
+      const Quad d = load(dst + i);
+      if (opaqueTarget || allOpaque(d)) {
+        store(dst + i, one.over(d));
+      } else {
+        for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src, opaqueTarget);
+      }
     }
   }
 #endif

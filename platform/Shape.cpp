@@ -1,11 +1,14 @@
 #include "platform/Shape.h"
 
-#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
+#include <stdexcept>
 
 #include "platform/PixelBlend.h"
 
@@ -13,18 +16,27 @@ namespace platform {
 
 namespace {
 
-// A mask never exceeds this many pixels on a side; larger areas are done in tiles.
-constexpr int kTile = 1024;
-// Geometry is cut this far outside a tile before cairo sees it: farther than any stroke reaches
-// (half of 255 pixels), so the cut never shows, and near enough to keep every coordinate small.
+// Shapes are rasterised in tiles of at most this many pixels on a side, each with its own
+// origin, so that every coordinate the rasteriser sees stays small.
+constexpr int kTile = 4096;
+// Geometry is cut this far outside a tile before it is rasterised: farther than any stroke
+// reaches (half of 255 pixels), so the cut never shows, and near enough to keep every coordinate
+// small.
 constexpr double kCutMargin = 512;
 // The largest distance between a circle and the chords that stand for it, in pixels.
-constexpr double kArcTolerance = 0.05;
+constexpr double kArcTolerance = 0.025;
 constexpr int kMaxArcSegments = 8192;
-// Circles wholly on the target whose reach (radius, half line and a pixel) is at most this go
-// through the mask cache of this many entries.
-constexpr double kSmallCircle = 96;
-constexpr size_t kMaskCacheSize = 32;
+// An outline holds at most this many points and contours (the rasteriser counts them in a
+// short); a layer that needs more is rasterised in several outlines.
+constexpr int kMaxOutlinePoints = 32000;
+constexpr int kMaxOutlineContours = 32000;
+// A stroked polyline goes to the stroker in pieces of at most this many points (the stroker's
+// outline of a piece stays within the limits above).
+constexpr uint32_t kMaxStrokePiece = 2048;
+// At a corner sharper than this (the angle between the two segments, in degrees) the stroker's
+// join is replaced by the two segments' round caps: its inner side crosses itself on a sliver
+// and covers the tip too much.
+constexpr double kSharpCornerDegrees = 30;
 
 struct Box {
   double x0, y0, x1, y1;
@@ -40,14 +52,24 @@ struct Run {
   uint32_t first, count;
 };
 
-// Chords for an arc of the circle of radius r: how many for the angle, within the tolerance.
-int arcSegments(double r, double angle) {
-  if (!(r > kArcTolerance)) return 8;
-  const double step = 2 * std::acos(1 - kArcTolerance / r);
-  const double n = std::ceil(angle / step);
-  return int(std::clamp(n, 8.0, double(kMaxArcSegments)));
+// Chords for an arc of the circle of radius r: how many for the angle (at least one), within
+// the tolerance.
+int arcChords(double r, double angle) {
+  const double step =
+      r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : std::numbers::pi / 4;
+  return int(std::clamp(std::ceil(angle / step), 1.0, double(kMaxArcSegments)));
 }
 
+// Chords for a whole circle or a part of one that stands for a circle: at least eight.
+int arcSegments(double r, double angle) {
+  return std::max(8, arcChords(r, angle));
+}
+
+// Pixels to the rasteriser's 26.6 fixed point, rounded to the nearest 64th.
+inline FT_Pos fixed(double v) {
+  const double s = v * 64;
+  return FT_Pos(s >= 0 ? s + 0.5 : s - 0.5);
+}
 // Clips a closed polygon to the box (Sutherland-Hodgman). Edges that the cut adds run along the
 // box, which lies far outside the part of the target being drawn.
 void clipPolygon(const Point* in, uint32_t n, const Box& box, std::vector<Point>& out,
@@ -115,6 +137,157 @@ bool clipSegment(Point& a, Point& b, const Box& box) {
   return true;
 }
 
+// The points and contours of one outline for the rasteriser, in 26.6 fixed point relative to a
+// tile's origin. The arrays are kept from one render to the next.
+class OutlineBuffer {
+ public:
+  int points() const { return n_; }
+  int contours() const { return nc_; }
+  bool empty() const { return n_ == 0; }
+  void clear() { n_ = nc_ = 0; }
+
+  // Room for np more points and nc more contours.
+  void reserve(int np, int nc) {
+    if (size_t(n_ + np) > points_.size()) {
+      points_.resize(size_t(n_ + np) * 2);
+      tags_.resize(points_.size());
+    }
+    if (size_t(nc_ + nc) > contours_.size()) contours_.resize(size_t(nc_ + nc) * 2);
+  }
+  // Adds a point on the contour being built (call reserve first).
+  void add(FT_Pos x, FT_Pos y) {
+    points_[size_t(n_)] = {x, y};
+    tags_[size_t(n_)] = FT_CURVE_TAG_ON;
+    ++n_;
+  }
+  // Ends the contour begun after the last one ended.
+  void close() { contours_[size_t(nc_++)] = short(n_ - 1); }
+
+  // The outline as the rasteriser and the stroker see it; adopt() takes back what they added.
+  FT_Outline view(int flags) {
+    FT_Outline o{};
+    o.n_points = short(n_);
+    o.n_contours = short(nc_);
+    o.points = points_.data();
+    o.tags = tags_.data();
+    o.contours = contours_.data();
+    o.flags = flags;
+    return o;
+  }
+  void adopt(const FT_Outline& o) {
+    n_ = o.n_points;
+    nc_ = o.n_contours;
+  }
+
+  // A circle of radius r about (cx, cy) (pixels from the tile's origin) as chords within the
+  // tolerance, its corners pushed out so that the chords cut as much off the circle as they
+  // add: turning one way (positive) or the other.
+  void addCircle(double cx, double cy, double r, bool positive) {
+    // Chords in fours, the first centred on angle 0: the points farthest left, right, up and
+    // down lie on chords, inside the circle.
+    const int n = (arcSegments(r, 2 * std::numbers::pi) + 3) / 4 * 4;
+    const double half = std::numbers::pi / n;
+    const double R = r / (1 - half * half / 3) * 64;
+    const FT_Pos x0 = fixed(cx), y0 = fixed(cy);
+    const double cs = std::cos(2 * half), sn = std::sin(2 * half) * (positive ? 1 : -1);
+    reserve(n, 1);
+    double c = std::cos(half), s = std::sin(half) * (positive ? 1 : -1);
+    for (int i = 0; i < n; ++i) {
+      add(x0 + FT_Pos(std::lround(R * c)), y0 + FT_Pos(std::lround(R * s)));
+      const double c2 = c * cs - s * sn;
+      s = s * cs + c * sn;
+      c = c2;
+    }
+    close();
+  }
+
+ private:
+  std::vector<FT_Vector> points_;
+  std::vector<char> tags_;
+  std::vector<short> contours_;
+  int n_ = 0, nc_ = 0;
+};
+
+// A rectangle of target pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+
+// What blendShape needs to write spans into the target.
+struct SpanWriter {
+  uint32_t* pixels;
+  size_t stride;
+  int ox, oy;  // the outline's origin on the target
+  bool opaque;
+  const uint32_t* sources;
+};
+
+// Blends the rasteriser's spans of one row: each span has one coverage for all its pixels.
+void blendSpans(int y, int count, const FT_Span* spans, void* user) {
+  const SpanWriter& w = *static_cast<const SpanWriter*>(user);
+  uint32_t* row = w.pixels + size_t(y + w.oy) * w.stride + size_t(w.ox);
+  for (int i = 0; i < count; ++i) {
+    const FT_Span& span = spans[i];
+    const uint32_t src = w.sources[span.coverage];
+    if (span.len == 1) {  // most spans of an edge
+      uint32_t& d = row[span.x];
+      d = BitmapData::blend(d, src, w.opaque);
+    } else {
+      pixelblend::blendSpan(row + span.x, src, span.len, w.opaque);
+    }
+  }
+}
+
+// The coverage of one layer: an outline in 26.6 fixed point with its origin on the target, or
+// (outline null) every pixel of the box wholly.
+struct Coverage {
+  FT_Library library = nullptr;
+  FT_Outline* outline = nullptr;
+  int ox = 0, oy = 0;
+};
+
+// The one place where a shape's pixels reach the target: blends sources[coverage] source-over
+// into every pixel of box (already clipped to the target) that the coverage reaches.
+void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
+                const uint32_t (&sources)[256]) {
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
+               coverage.oy,     !target.transparent(),  sources};
+  if (!coverage.outline) {
+    for (int y = box.y0; y < box.y1; ++y) {
+      pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
+                            box.x1 - box.x0, w.opaque);
+    }
+    return;
+  }
+  FT_Raster_Params params{};
+  params.source = coverage.outline;
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = blendSpans;
+  params.user = &w;
+  params.clip_box = {box.x0 - coverage.ox, box.y0 - coverage.oy, box.x1 - coverage.ox,
+                     box.y1 - coverage.oy};
+  FT_Outline_Render(coverage.library, coverage.outline, &params);
+}
+
+// A closed path of four corners (a fifth point may repeat the first) along the axes, every
+// corner on whole pixels: the rectangle it bounds, [x0, x1) x [y0, y1).
+bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& x1, double& y1) {
+  if (n == 5 && (p[4].x != p[0].x || p[4].y != p[0].y)) return false;
+  if (n != 4 && n != 5) return false;
+  for (uint32_t i = 0; i < 4; ++i) {
+    if (p[i].x != std::floor(p[i].x) || p[i].y != std::floor(p[i].y)) return false;
+  }
+  const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  if (!across && !down) return false;
+  x0 = std::min(p[0].x, p[2].x);
+  x1 = std::max(p[0].x, p[2].x);
+  y0 = std::min(p[0].y, p[2].y);
+  y1 = std::max(p[0].y, p[2].y);
+  return true;
+}
+
 }  // namespace
 
 // The geometry of one layer in target pixels, and everything a render reuses.
@@ -131,20 +304,16 @@ struct Graphics::Scratch {
   std::vector<Point> clipped, clipTmp, arc;
   std::vector<uint32_t> order, next;
   std::vector<Point> sorted;
-  std::vector<uint8_t> mask;
+  std::vector<FT_Vector> piece;
+  std::vector<Point> corners, ring, hole;
 
-  // Masks of small circles, kept by radius, line and where the centre lies within the pixel
-  // grid: circles drawn again at another whole-pixel position reuse them.
-  struct CachedMask {
-    double lx, ly, r;
-    bool fill;
-    double halfWidth;
-    int w, h, stride;
-    uint64_t lastUse;
-    std::vector<uint8_t> mask;
-  };
-  std::vector<CachedMask> maskCache;
-  uint64_t useCounter = 0;
+  // The rasteriser and the stroker, and the outline they work on.
+  FT_Library library = nullptr;
+  FT_Stroker stroker = nullptr;
+  OutlineBuffer outline;
+  // Whether the stroker's outlines turn the positive way (as a circle drawn with a growing
+  // angle does); circles of strokes turn the same way, so that they add up with the rest.
+  bool strokesPositive = true;
 
   // The source pixel for each coverage, for the colour and alpha of the last layer drawn.
   uint32_t sources[256] = {};
@@ -152,16 +321,220 @@ struct Graphics::Scratch {
   double sourcesAlpha = 0;
   uint32_t sourcesRgb = 0;
 
+  Scratch() {
+    if (FT_Init_FreeType(&library) != 0 || FT_Stroker_New(library, &stroker) != 0) {
+      if (library) FT_Done_FreeType(library);
+      throw std::runtime_error("cannot start the shape rasteriser");
+    }
+    // Which way the stroker turns: the sign of the area of a stroked segment.
+    FT_Stroker_Set(stroker, 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Vector a{0, 0}, b{640, 0};
+    FT_Stroker_BeginSubPath(stroker, &a, true);
+    FT_Stroker_LineTo(stroker, &b);
+    FT_Stroker_EndSubPath(stroker);
+    exportStroke();
+    double area = 0;
+    FT_Outline o = outline.view(0);
+    for (int i = 0; i < o.n_points; ++i) {
+      const FT_Vector& p = o.points[i];
+      const FT_Vector& q = o.points[(i + 1) % o.n_points];
+      area += double(p.x) * double(q.y) - double(q.x) * double(p.y);
+    }
+    strokesPositive = area > 0;
+    outline.clear();
+  }
+  ~Scratch() {
+    FT_Stroker_Done(stroker);
+    FT_Done_FreeType(library);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
   // Collects layer li's figures in target pixels; false when one of them is not finite.
   bool gather(const Graphics& g, size_t li, const Matrix& m);
-  void drawSmallCircle(BitmapData& target, const Circle& c, bool fill, double halfWidth,
-                       const uint32_t (&sources)[256]);
+
+  // Moves what the stroker made into the outline, and empties the stroker.
+  void exportStroke() {
+    FT_UInt np = 0, nc = 0;
+    FT_Stroker_GetCounts(stroker, &np, &nc);
+    outline.reserve(int(np), int(nc));
+    FT_Outline o = outline.view(0);
+    FT_Stroker_Export(stroker, &o);
+    outline.adopt(o);
+    FT_Stroker_Rewind(stroker);
+  }
+
+  // Rasterises the outline into the target and empties it.
+  void flush(BitmapData& target, const PixelBox& box, bool fill, int ox, int oy) {
+    if (outline.empty()) return;
+    FT_Outline o = outline.view(fill ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE);
+    blendShape(target, box, {library, &o, ox, oy}, sources);
+    outline.clear();
+  }
+
+  // Flushes first when the outline has no room for np points and nc contours more.
+  void makeRoom(BitmapData& target, const PixelBox& box, bool fill, int ox, int oy, int np,
+                int nc) {
+    if (outline.points() + np > kMaxOutlinePoints ||
+        outline.contours() + nc > kMaxOutlineContours) {
+      flush(target, box, fill, ox, oy);
+    }
+  }
+
+  // The stroke of a polyline of the tile (pixels from the tile's origin) into the outline.
+  void strokeRun(BitmapData& target, const PixelBox& box, int ox, int oy, double halfWidth,
+                 const Point* p, uint32_t n) {
+    // The corners on the rasteriser's grid, without repeats.
+    piece.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+      const FT_Vector v{fixed(p[i].x), fixed(p[i].y)};
+      if (piece.empty() || piece.back().x != v.x || piece.back().y != v.y) piece.push_back(v);
+    }
+    if (piece.size() == 1) {  // a dot
+      makeRoom(target, box, false, ox, oy, kMaxArcSegments, 1);
+      outline.addCircle(piece[0].x / 64.0, piece[0].y / 64.0, halfWidth, strokesPositive);
+      return;
+    }
+    const bool closed =
+        piece.size() >= 4 && piece[0].x == piece.back().x && piece[0].y == piece.back().y;
+    if (piece.size() == 2 || closed) {
+      corners.clear();
+      for (size_t i = 0; i + (closed ? 1 : 0) < piece.size(); ++i) {
+        corners.push_back({piece[i].x / 64.0, piece[i].y / 64.0});
+      }
+      if (convexOutline(corners)) {
+        convexStroke(halfWidth);
+        makeRoom(target, box, false, ox, oy, int(ring.size() + hole.size()), 2);
+        emitContour(ring, strokesPositive);
+        if (hole.size() >= 3) emitContour(hole, !strokesPositive);
+        return;
+      }
+    }
+    // Anything else goes to the stroker, in pieces that keep its outline within the limits.
+    for (size_t first = 0; first + 1 < piece.size(); first += kMaxStrokePiece - 1) {
+      const size_t count = std::min<size_t>(kMaxStrokePiece, piece.size() - first);
+      const bool whole = first == 0 && count == piece.size();
+      FT_Stroker_BeginSubPath(stroker, &piece[first], !(whole && closed));
+      for (size_t i = 1; i < count; ++i) FT_Stroker_LineTo(stroker, &piece[first + i]);
+      FT_Stroker_EndSubPath(stroker);
+      FT_UInt np = 0, nc = 0;
+      FT_Stroker_GetCounts(stroker, &np, &nc);
+      makeRoom(target, box, false, ox, oy, int(np), int(nc));
+      exportStroke();
+    }
+  }
+
+  // Whether the closed polygon (or, of two corners, the segment) is convex; when it is, its
+  // corners are left turning the positive way, with corners on straight sides dropped.
+  static bool convexOutline(std::vector<Point>& c) {
+    if (c.size() == 2) return true;
+    size_t kept = 0;
+    double turn = 0;
+    int sign = 0;
+    const size_t n = c.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Point& a = c[(i + n - 1) % n];
+      const Point& b = c[i];
+      const Point& d = c[(i + 1) % n];
+      const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - b.x, vy = d.y - b.y;
+      const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+      if (cross == 0) {
+        if (dot > 0) continue;  // on a straight side
+        return false;           // turning back
+      }
+      const int s = cross > 0 ? 1 : -1;
+      if (sign != 0 && s != sign) return false;
+      sign = s;
+      turn += std::atan2(cross, dot);
+      c[kept++] = b;  // b is kept; the next test still reads the original of c[i + 1]
+    }
+    // A convex polygon turns once round; a star turns more.
+    if (kept < 3 || std::fabs(std::fabs(turn) - 2 * std::numbers::pi) > 1e-6) return false;
+    c.resize(kept);
+    if (sign < 0) std::reverse(c.begin(), c.end());
+    return true;
+  }
+
+  // The stroke of the convex polygon or segment in corners (turning the positive way): ring, the
+  // polygon grown by the half width with round corners, less hole, the polygon shrunk by it
+  // (fewer than three corners when nothing is left).
+  void convexStroke(double halfWidth) {
+    const size_t n = corners.size();
+    ring.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const Point& a = corners[(i + n - 1) % n];
+      const Point& b = corners[i];
+      const Point& d = corners[(i + 1) % n];
+      // Outward normals of the sides into and out of b, as angles; the arc turns from one to
+      // the other the positive way.
+      const double in = std::atan2(-(b.x - a.x), b.y - a.y);
+      double out = std::atan2(-(d.x - b.x), d.y - b.y);
+      while (out < in) out += 2 * std::numbers::pi;
+      arcPoints(b, halfWidth, in, out - in);
+    }
+    // The inside: each side moved in by the half width, as half-planes cutting the polygon.
+    hole.clear();
+    if (n < 3) return;
+    hole.assign(corners.begin(), corners.end());
+    for (size_t i = 0; i < n && hole.size() >= 3; ++i) {
+      const Point& a = corners[i];
+      const Point& b = corners[(i + 1) % n];
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      // The inward normal (to the left of the side).
+      const double mx = -(b.y - a.y) / len, my = (b.x - a.x) / len;
+      auto depth = [&](const Point& p) { return (p.x - a.x) * mx + (p.y - a.y) * my - halfWidth; };
+      clipTmp.clear();
+      for (size_t k = 0; k < hole.size(); ++k) {
+        const Point& p = hole[(k + hole.size() - 1) % hole.size()];
+        const Point& q = hole[k];
+        const double dp = depth(p), dq = depth(q);
+        if ((dp >= 0) != (dq >= 0)) {
+          const double t = dp / (dp - dq);
+          clipTmp.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+        if (dq >= 0) clipTmp.push_back(q);
+      }
+      hole.swap(clipTmp);
+    }
+  }
+
+  // Chords along the arc of radius r about c from angle a0 through the angle sweep, within the
+  // tolerance, onto ring; their inner corners pushed out so they cut as much as they add.
+  void arcPoints(const Point& c, double r, double a0, double sweep) {
+    const int k = sweep <= 0 ? 0 : arcChords(r, sweep);
+    const double step = k > 0 ? sweep / k : 0;
+    const double R = r / (1 - step * step / 12);
+    for (int j = 0; j <= k; ++j) {
+      const double a = a0 + step * j;
+      const double rr = j == 0 || j == k ? r : R;
+      ring.push_back({c.x + rr * std::cos(a), c.y + rr * std::sin(a)});
+    }
+  }
+
+  // Adds count points of the list from first as a contour of the outline, in order.
+  void emitContour(const std::vector<Point>& list, uint32_t first, uint32_t count) {
+    outline.reserve(int(count), 1);
+    for (uint32_t i = 0; i < count; ++i) {
+      outline.add(fixed(list[first + i].x), fixed(list[first + i].y));
+    }
+    outline.close();
+  }
+
+  // Adds the polygon as a contour of the outline, in its order or reversed.
+  void emitContour(const std::vector<Point>& poly, bool forward) {
+    const int n = int(poly.size());
+    outline.reserve(n, 1);
+    for (int i = 0; i < n; ++i) {
+      const Point& p = poly[size_t(forward ? i : n - 1 - i)];
+      outline.add(fixed(p.x), fixed(p.y));
+    }
+    outline.close();
+  }
 
   void addTileRun(const Point* p, uint32_t n, double ox, double oy) {
     tileRuns.push_back({uint32_t(tilePoints.size()), n});
     for (uint32_t i = 0; i < n; ++i) tilePoints.push_back({p[i].x - ox, p[i].y - oy});
   }
-
   // Adds a stroked polyline, cut to the box; pieces inside stay joined.
   void addTileStroke(const Point* p, uint32_t n, const Box& cut, double ox, double oy) {
     bool allInside = true;
@@ -202,7 +575,7 @@ struct Graphics::Scratch {
   }
 
   // Adds a circle. One that reaches beyond the cut box is replaced near the box by chords of
-  // the arc that matters there, so that no far coordinate reaches cairo.
+  // the arc that matters there, so that no far coordinate reaches the rasteriser.
   void addTileCircle(const Circle& c, bool fill, const Box& cut, double ox, double oy) {
     const double r = c.r;
     if (c.cx - r >= cut.x0 && c.cx + r <= cut.x1 && c.cy - r >= cut.y0 && c.cy + r <= cut.y1) {
@@ -241,7 +614,6 @@ struct Graphics::Scratch {
     }
   }
 };
-
 Graphics::Graphics() : scratch_(std::make_unique<Scratch>()) {}
 Graphics::~Graphics() = default;
 
@@ -332,114 +704,6 @@ void Graphics::drawCircle(double x, double y, double radius) {
   penY_ = y;
 }
 
-namespace {
-
-// Rasterises the path (in mask pixels) into a zeroed A8 mask of w x h: anti-aliased coverage,
-// fills even-odd, strokes centred on the path with round caps and joins.
-void rasterise(uint8_t* mask, int w, int h, int stride, bool fill, double halfWidth,
-               const std::vector<Point>& points, const std::vector<Run>& runs,
-               const std::vector<Circle>& circles) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(mask, CAIRO_FORMAT_A8, w, h, stride);
-  cairo_t* cr = cairo_create(surface);
-  if (fill) {
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  } else {
-    cairo_set_line_width(cr, halfWidth * 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  }
-  for (const Run& run : runs) {
-    const Point* p = &points[run.first];
-    cairo_move_to(cr, p[0].x, p[0].y);
-    for (uint32_t i = 1; i < run.count; ++i) cairo_line_to(cr, p[i].x, p[i].y);
-    if (fill) cairo_close_path(cr);
-  }
-  for (const Circle& c : circles) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, c.cx, c.cy, c.r, 0, 2 * std::numbers::pi);
-    cairo_close_path(cr);
-  }
-  if (fill) {
-    cairo_fill(cr);
-  } else {
-    cairo_stroke(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
-}
-
-// Blends sources[coverage] source-over into the target over the rectangle (x0, y0)-(x1, y1),
-// which lies inside both the target and the mask; the mask's top left is at (mx, my).
-void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int my, int x0, int y0,
-               int x1, int y1, const uint32_t (&sources)[256]) {
-  const bool opaque = !target.transparent();
-  const size_t W = size_t(target.width());
-#if defined(QUORLEN_BLEND4)
-  const pixelblend::Quad full = pixelblend::splat(sources[255]);
-#endif
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* cov = mask + size_t(y - my) * size_t(stride) + size_t(x0 - mx);
-    uint32_t* dst = target.pixels() + size_t(y) * W + size_t(x0);
-    for (int i = 0, n = x1 - x0; i < n;) {
-      if (cov[i] == 0) {
-        // Most of a stroke's mask is empty: pass over it eight bytes at a time.
-        uint64_t eight = 0;
-        while (i + 8 <= n && (std::memcpy(&eight, cov + i, 8), eight == 0)) i += 8;
-        while (i < n && cov[i] == 0) ++i;
-        if (i >= n) break;
-      }
-#if defined(QUORLEN_BLEND4)
-      if (i + 4 <= n) {
-        // Inside a fill the coverage is whole: one source for all four.
-        uint32_t four;
-        std::memcpy(&four, cov + i, 4);
-        const pixelblend::Quad s = four == 0xFFFFFFFFu
-                                       ? full
-                                       : pixelblend::quad(sources[cov[i]], sources[cov[i + 1]],
-                                                          sources[cov[i + 2]], sources[cov[i + 3]]);
-        if (pixelblend::blendFour(dst + i, s, opaque)) {
-          i += 4;
-          continue;
-        }
-      }
-#endif
-      dst[i] = BitmapData::blend(dst[i], sources[cov[i]], opaque);
-      ++i;
-    }
-  }
-}
-
-// A closed path of four corners (a fifth point may repeat the first) along the axes, every
-// corner on whole pixels: the rectangle it bounds, [x0, x1) x [y0, y1).
-bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& x1, double& y1) {
-  if (n == 5 && (p[4].x != p[0].x || p[4].y != p[0].y)) return false;
-  if (n != 4 && n != 5) return false;
-  for (uint32_t i = 0; i < 4; ++i) {
-    if (p[i].x != std::floor(p[i].x) || p[i].y != std::floor(p[i].y)) return false;
-  }
-  const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-  const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-  if (!across && !down) return false;
-  x0 = std::min(p[0].x, p[2].x);
-  x1 = std::max(p[0].x, p[2].x);
-  y0 = std::min(p[0].y, p[2].y);
-  y1 = std::max(p[0].y, p[2].y);
-  return true;
-}
-
-// Blends one source pixel over the rectangle (x0, y0)-(x1, y1) of the target, which it lies in.
-void blendRect(BitmapData& target, int x0, int y0, int x1, int y1, uint32_t src) {
-  const bool opaque = !target.transparent();
-  const size_t W = size_t(target.width());
-  for (int y = y0; y < y1; ++y) {
-    pixelblend::blendSpan(target.pixels() + size_t(y) * W + size_t(x0), src, x1 - x0, opaque);
-  }
-}
-
-}  // namespace
-
 bool Graphics::Scratch::gather(const Graphics& g, size_t li, const Matrix& m) {
   points.clear();
   runs.clear();
@@ -484,43 +748,6 @@ bool Graphics::Scratch::gather(const Graphics& g, size_t li, const Matrix& m) {
   return finite;
 }
 
-void Graphics::Scratch::drawSmallCircle(BitmapData& target, const Circle& c, bool fill,
-                                        double halfWidth, const uint32_t (&sources)[256]) {
-  // The mask covers the circle's reach on whole pixels; its key is where the centre lies in it.
-  const double reach = c.r + halfWidth + 1;
-  const double fx0 = std::floor(c.cx - reach), fy0 = std::floor(c.cy - reach);
-  const int mx = int(fx0), my = int(fy0);
-  const int w = int(std::ceil(c.cx + reach) - fx0), h = int(std::ceil(c.cy + reach) - fy0);
-  const double lx = c.cx - fx0, ly = c.cy - fy0;
-
-  CachedMask* entry = nullptr;
-  for (CachedMask& e : maskCache) {
-    if (e.lx == lx && e.ly == ly && e.r == c.r && e.fill == fill && e.halfWidth == halfWidth) {
-      entry = &e;
-      break;
-    }
-  }
-  if (!entry) {
-    if (maskCache.size() < kMaskCacheSize) {
-      maskCache.emplace_back();
-      entry = &maskCache.back();
-    } else {
-      entry = &*std::min_element(
-          maskCache.begin(), maskCache.end(),
-          [](const CachedMask& a, const CachedMask& b) { return a.lastUse < b.lastUse; });
-    }
-    *entry = CachedMask{lx, ly, c.r, fill, halfWidth, w, h, 0, 0, std::move(entry->mask)};
-    entry->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-    entry->mask.assign(size_t(entry->stride) * size_t(h), 0);
-    tileCircles.assign(1, {lx, ly, c.r});
-    tileRuns.clear();
-    rasterise(entry->mask.data(), w, h, entry->stride, fill, halfWidth, tilePoints, tileRuns,
-              tileCircles);
-  }
-  entry->lastUse = ++useCounter;
-  blendMask(target, entry->mask.data(), entry->stride, mx, my, mx, my, mx + w, my + h, sources);
-}
-
 void Graphics::renderTo(BitmapData& target, const Matrix& m,
                         const ColorTransform* colorTransform) const {
   if (target.disposed() || layers_.empty()) return;
@@ -556,29 +783,13 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       alpha = alpha * ct.alphaMultiplier + ct.alphaOffset / 255.0;
       alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
     }
-    // The source pixel for full coverage; the others are made only when a mask needs them.
     auto source = [&](int c) { return (uint32_t(alpha * c + 0.5) << 24) | rgb; };
-    const uint32_t full = source(255);
-    if ((full >> 24) == 0) continue;
+    if ((source(255) >> 24) == 0) continue;
 
     // A figure that is not finite drops the layer.
     if (!s.gather(*this, li, m) || (s.runs.empty() && s.circles.empty())) continue;
     const double halfWidth = layer.fill ? 0 : std::max(layer.thickness, 1.0) * 0.5;
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
-
-    // A filled rectangle along the axes with its corners on whole pixels covers whole pixels
-    // fully and nothing beside them, exactly as the rasteriser would find: no mask is needed.
-    if (layer.fill && s.circles.empty() && s.runs.size() == 1) {
-      double rx0, ry0, rx1, ry1;
-      if (pixelRectangle(&s.points[s.runs[0].first], s.runs[0].count, rx0, ry0, rx1, ry1)) {
-        rx0 = std::max(rx0, 0.0);
-        ry0 = std::max(ry0, 0.0);
-        rx1 = std::min(rx1, double(W));
-        ry1 = std::min(ry1, double(H));
-        if (rx0 < rx1 && ry0 < ry1) blendRect(target, int(rx0), int(ry0), int(rx1), int(ry1), full);
-        continue;
-      }
-    }
 
     // The source pixel for each coverage: the colour with alpha x coverage, kept while the
     // colour and alpha stay the same from one render to the next.
@@ -587,17 +798,6 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       s.sourcesValid = true;
       s.sourcesAlpha = alpha;
       s.sourcesRgb = rgb;
-    }
-    const uint32_t(&sources)[256] = s.sources;
-
-    // A small circle wholly on the target: its mask may be one drawn before.
-    if (s.runs.empty() && s.circles.size() == 1) {
-      const Circle& c = s.circles[0];
-      const double r = c.r + reach;
-      if (r <= kSmallCircle && c.cx - r >= 0 && c.cy - r >= 0 && c.cx + r <= W && c.cy + r <= H) {
-        s.drawSmallCircle(target, c, layer.fill, halfWidth, sources);
-        continue;
-      }
     }
 
     // The bounding box of the layer on the target.
@@ -619,13 +819,30 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     const double fx1 = std::min(double(W), std::ceil(bx1 + reach));
     const double fy1 = std::min(double(H), std::ceil(by1 + reach));
     if (!(fx0 < fx1 && fy0 < fy1)) continue;
-    const int x0 = int(fx0), y0 = int(fy0), x1 = int(fx1), y1 = int(fy1);
+    const PixelBox box{int(fx0), int(fy0), int(fx1), int(fy1)};
+
+    // A filled rectangle along the axes with its corners on whole pixels covers whole pixels
+    // fully and nothing beside them: no outline is needed.
+    if (layer.fill && s.circles.empty() && s.runs.size() == 1) {
+      double rx0, ry0, rx1, ry1;
+      if (pixelRectangle(&s.points[s.runs[0].first], s.runs[0].count, rx0, ry0, rx1, ry1)) {
+        const PixelBox rect{int(std::max(rx0, fx0)), int(std::max(ry0, fy0)),
+                            int(std::min(rx1, fx1)), int(std::min(ry1, fy1))};
+        blendShape(target, rect, {}, s.sources);
+        continue;
+      }
+    }
+
+    if (!layer.fill) {
+      FT_Stroker_Set(s.stroker, fixed(halfWidth), FT_STROKER_LINECAP_ROUND,
+                     FT_STROKER_LINEJOIN_ROUND, 0);
+    }
 
     // Tile by tile, with the path cut near the tile and moved to the tile's corner.
-    for (int ty = y0; ty < y1; ty += kTile) {
-      for (int tx = x0; tx < x1; tx += kTile) {
-        const int tw = std::min(kTile, x1 - tx), th = std::min(kTile, y1 - ty);
-        const Box cut{tx - kCutMargin, ty - kCutMargin, tx + tw + kCutMargin, ty + th + kCutMargin};
+    for (int ty = box.y0; ty < box.y1; ty += kTile) {
+      for (int tx = box.x0; tx < box.x1; tx += kTile) {
+        const PixelBox tile{tx, ty, std::min(tx + kTile, box.x1), std::min(ty + kTile, box.y1)};
+        const Box cut{tx - kCutMargin, ty - kCutMargin, tile.x1 + kCutMargin, tile.y1 + kCutMargin};
         s.tilePoints.clear();
         s.tileRuns.clear();
         s.tileCircles.clear();
@@ -637,13 +854,31 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
           }
         }
         for (const Circle& c : s.circles) s.addTileCircle(c, layer.fill, cut, tx, ty);
-        if (s.tileRuns.empty() && s.tileCircles.empty()) continue;
 
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, tw);
-        s.mask.assign(size_t(stride) * size_t(th), 0);
-        rasterise(s.mask.data(), tw, th, stride, layer.fill, halfWidth, s.tilePoints, s.tileRuns,
-                  s.tileCircles);
-        blendMask(target, s.mask.data(), stride, tx, ty, tx, ty, tx + tw, ty + th, sources);
+        s.outline.clear();
+        if (layer.fill) {
+          for (const Run& run : s.tileRuns) {
+            s.makeRoom(target, tile, true, tx, ty, int(run.count), 1);
+            s.emitContour(s.tilePoints, run.first, run.count);
+          }
+          for (const Circle& c : s.tileCircles) {
+            s.makeRoom(target, tile, true, tx, ty, kMaxArcSegments, 1);
+            s.outline.addCircle(c.cx, c.cy, c.r, true);
+          }
+        } else {
+          for (const Run& run : s.tileRuns) {
+            s.strokeRun(target, tile, tx, ty, halfWidth, &s.tilePoints[run.first], run.count);
+          }
+          for (const Circle& c : s.tileCircles) {
+            // A ring: the circle grown by the half width, less the circle shrunk by it.
+            s.makeRoom(target, tile, false, tx, ty, 2 * kMaxArcSegments, 2);
+            s.outline.addCircle(c.cx, c.cy, c.r + halfWidth, s.strokesPositive);
+            if (c.r > halfWidth) {
+              s.outline.addCircle(c.cx, c.cy, c.r - halfWidth, !s.strokesPositive);
+            }
+          }
+        }
+        s.flush(target, tile, layer.fill, tx, ty);
       }
     }
   }

@@ -80,8 +80,19 @@ TEST(PixelBlend, EveryAlphaAndChannelOverOpaque) {
   }
   std::vector<uint32_t> expected = dst;
   for (size_t i = 0; i < dst.size(); ++i) expected[i] = BitmapData::blend(dst[i], src[i], true);
-  platform::pixelblend::blendRow(dst.data(), src.data(), int(dst.size()), true);
-  EXPECT_EQ(dst, expected);
+  std::vector<uint32_t> row = dst;
+  platform::pixelblend::blendRow(row.data(), src.data(), int(row.size()), true);
+  EXPECT_EQ(row, expected);
+
+  // One colour over a span, for every alpha (with colours spread over the channels).
+  for (uint32_t a = 0; a < 256; ++a) {
+    const uint32_t colour = (a << 24) | ((a * 0x9E3779B1u) >> 8);
+    std::vector<uint32_t> span(dst.begin(), dst.begin() + 4099);
+    std::vector<uint32_t> one = span;
+    for (uint32_t& d : one) d = BitmapData::blend(d, colour, true);
+    platform::pixelblend::blendSpan(span.data(), colour, int(span.size()), true);
+    ASSERT_EQ(span, one) << std::hex << colour;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+// The anti-aliased coverage of shapes against an exact reference: each pixel's share of the
+// shape, found by cutting 256 rows a pixel exactly with the shape (circles, rings, polygons, and
+// strokes as the union of round-capped segments). Over the pixels on the shapes' edges the
+// coverage must be right within 1.5 levels of 255 on average over all the shapes, 2 over any one
+// (a small shape has few edge pixels, each off by the rounding of its corners to a 64th of a
+// pixel), and 40 at worst.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "lanthorn/Gfx.h"
+#include "platform/BitmapData.h"
+
+namespace Gfx = lanthorn::Gfx;
+using platform::BitmapData;
+
+namespace {
+
+constexpr int kSize = 48;
+constexpr int kRows = 256;  // reference rows a pixel
+constexpr double kMeanLimit = 1.5;
+constexpr double kCaseMeanLimit = 2;
+constexpr double kMaxLimit = 40;
+
+struct Interval {
+  double lo, hi;
+};
+using Intervals = std::vector<Interval>;
+
+// Where the horizontal line at y lies inside each kind of shape.
+void disc(double cx, double cy, double r, double y, Intervals& out) {
+  const double d = r * r - (y - cy) * (y - cy);
+  if (d > 0) out.push_back({cx - std::sqrt(d), cx + std::sqrt(d)});
+}
+
+// The segment from a to b widened by h either side with round ends (convex: one interval).
+void capsule(double ax, double ay, double bx, double by, double h, double y, Intervals& out) {
+  Intervals parts;
+  disc(ax, ay, h, y, parts);
+  disc(bx, by, h, y, parts);
+  const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
+  if (len > 0) {
+    // The band between the two ends: |cross| <= h len and 0 <= dot <= len^2, for p = (x, y).
+    // Each condition is linear in x, so together they give one interval.
+    double lo = -INFINITY, hi = INFINITY;
+    auto keep = [&](double k, double c, double lim0, double lim1) {  // lim0 <= k x + c <= lim1
+      if (k == 0) {
+        if (c < lim0 || c > lim1) hi = -INFINITY;
+        return;
+      }
+      double a = (lim0 - c) / k, b = (lim1 - c) / k;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, a);
+      hi = std::min(hi, b);
+    };
+    // cross = dx (y - ay) - dy (x - ax); dot = dx (x - ax) + dy (y - ay)
+    keep(-dy, dx * (y - ay) + dy * ax, -h * len, h * len);
+    keep(dx, dy * (y - ay) - dx * ax, 0, len * len);
+    if (lo < hi) parts.push_back({lo, hi});
+  }
+  if (parts.empty()) return;
+  Interval u = parts[0];
+  for (const Interval& p : parts) u = {std::min(u.lo, p.lo), std::max(u.hi, p.hi)};
+  out.push_back(u);
+}
+
+// The polygon filled even-odd.
+void polygon(const std::vector<double>& xy, double y, Intervals& out) {
+  std::vector<double> xs;
+  const size_t n = xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const double x0 = xy[2 * i], y0 = xy[2 * i + 1];
+    const double x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
+    if ((y0 <= y) != (y1 <= y)) xs.push_back(x0 + (y - y0) / (y1 - y0) * (x1 - x0));
+  }
+  std::sort(xs.begin(), xs.end());
+  for (size_t i = 0; i + 1 < xs.size(); i += 2) out.push_back({xs[i], xs[i + 1]});
+}
+
+// The closed polygon's outline of half width h.
+void outline(const std::vector<double>& xy, double h, double y, Intervals& out) {
+  const size_t n = xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    capsule(xy[2 * i], xy[2 * i + 1], xy[2 * ((i + 1) % n)], xy[2 * ((i + 1) % n) + 1], h, y, out);
+  }
+}
+
+// The exact coverage of each pixel (0 to 255) of a kSize square by the shape.
+std::vector<double> reference(const std::function<void(double, Intervals&)>& shape) {
+  std::vector<double> cover(kSize * kSize, 0);
+  Intervals parts;
+  for (int py = 0; py < kSize; ++py) {
+    for (int k = 0; k < kRows; ++k) {
+      const double y = py + (k + 0.5) / kRows;
+      parts.clear();
+      shape(y, parts);
+      // The union of the intervals, cut into pixels.
+      std::sort(parts.begin(), parts.end(),
+                [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
+      double lo = 0, hi = -1;
+      auto add = [&](double a, double b) {
+        a = std::max(a, 0.0);
+        b = std::min(b, double(kSize));
+        for (int px = int(std::floor(a)); px < b && px < kSize; ++px) {
+          const double len = std::min(b, px + 1.0) - std::max(a, double(px));
+          if (len > 0) cover[size_t(py * kSize + px)] += len * 255.0 / kRows;
+        }
+      };
+      for (const Interval& p : parts) {
+        if (p.lo > hi) {
+          if (hi > lo) add(lo, hi);
+          lo = p.lo;
+          hi = p.hi;
+        } else {
+          hi = std::max(hi, p.hi);
+        }
+      }
+      if (hi > lo) add(lo, hi);
+    }
+  }
+  return cover;
+}
+
+std::vector<double> hexagon(double x, double y, double r, double angle) {
+  std::vector<double> xy;
+  for (int i = 0; i < 6; ++i) {
+    xy.push_back(x + r * std::cos(angle + i * std::numbers::pi / 3));
+    xy.push_back(y + r * std::sin(angle + i * std::numbers::pi / 3));
+  }
+  return xy;
+}
+
+// A thin triangle: its tip at (x, y), its two long sides `length` long, `degrees` apart.
+std::vector<double> sliver(double x, double y, double length, double degrees, double turn) {
+  const double a = turn, b = turn + degrees * std::numbers::pi / 180;
+  return {x,
+          y,
+          x + length * std::cos(a),
+          y + length * std::sin(a),
+          x + length * std::cos(b),
+          y + length * std::sin(b)};
+}
+
+struct Case {
+  std::string name;
+  double thickness;
+  std::function<void()> draw;                     // draws the shape in white
+  std::function<void(double, Intervals&)> shape;  // where it is, exactly
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  c.push_back({"filled circle", 1, [] { Gfx::fillcircle(23.4, 24.7, 17.3, 0xFFFFFF); },
+               [](double y, Intervals& o) { disc(23.4, 24.7, 17.3, y, o); }});
+  c.push_back({"small filled circle", 1, [] { Gfx::fillcircle(10.2, 9.9, 2.3, 0xFFFFFF); },
+               [](double y, Intervals& o) { disc(10.2, 9.9, 2.3, y, o); }});
+  for (double t : {1.0, 2.5, 6.0}) {
+    c.push_back({"ring " + std::to_string(t), t,
+                 [] { Gfx::drawcircle(24.3, 23.8, 15.6, 0xFFFFFF); },
+                 [t](double y, Intervals& o) {
+                   Intervals outer, inner;
+                   disc(24.3, 23.8, 15.6 + t / 2, y, outer);
+                   disc(24.3, 23.8, 15.6 - t / 2, y, inner);
+                   if (outer.empty()) return;
+                   if (inner.empty()) {
+                     o.push_back(outer[0]);
+                     return;
+                   }
+                   o.push_back({outer[0].lo, inner[0].lo});
+                   o.push_back({inner[0].hi, outer[0].hi});
+                 }});
+  }
+  c.push_back({"ring thicker than its radius", 7,
+               [] { Gfx::drawcircle(20.5, 20.5, 2.2, 0xFFFFFF); },
+               [](double y, Intervals& o) { disc(20.5, 20.5, 2.2 + 3.5, y, o); }});
+  c.push_back({"filled triangle", 1,
+               [] { Gfx::filltri(3.3, 5.1, 44.7, 12.2, 14.6, 43.9, 0xFFFFFF); },
+               [](double y, Intervals& o) {
+                 polygon({3.3, 5.1, 44.7, 12.2, 14.6, 43.9}, y, o);
+               }});
+  c.push_back({"filled hexagon", 1, [] { Gfx::fillhexagon(24.2, 23.7, 19.1, 0.3, 0xFFFFFF); },
+               [](double y, Intervals& o) { polygon(hexagon(24.2, 23.7, 19.1, 0.3), y, o); }});
+  c.push_back({"filled box", 1, [] { Gfx::fillbox(3.3, 4.6, 38.2, 30.35, 0xFFFFFF); },
+               [](double y, Intervals& o) {
+                 if (y >= 4.6 && y <= 4.6 + 30.35) o.push_back({3.3, 3.3 + 38.2});
+               }});
+  c.push_back({"sliver filled", 1,
+               [] {
+                 const auto s = sliver(4.2, 6.7, 45, 2, 0.6);
+                 Gfx::filltri(s[0], s[1], s[2], s[3], s[4], s[5], 0xFFFFFF);
+               },
+               [](double y, Intervals& o) { polygon(sliver(4.2, 6.7, 45, 2, 0.6), y, o); }});
+  for (double t : {1.0, 1.7, 9.0}) {
+    c.push_back({"line " + std::to_string(t), t,
+                 [] { Gfx::drawline(4.3, 40.1, 43.2, 7.7, 0xFFFFFF); },
+                 [t](double y, Intervals& o) { capsule(4.3, 40.1, 43.2, 7.7, t / 2, y, o); }});
+  }
+  c.push_back({"short line", 3, [] { Gfx::drawline(20.2, 20.6, 21.1, 20.9, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(20.2, 20.6, 21.1, 20.9, 1.5, y, o); }});
+  for (double t : {2.0, 5.0}) {
+    c.push_back({"outlined triangle " + std::to_string(t), t,
+                 [] { Gfx::drawtri(6.3, 5.1, 41.7, 12.2, 14.6, 40.9, 0xFFFFFF); },
+                 [t](double y, Intervals& o) {
+                   outline({6.3, 5.1, 41.7, 12.2, 14.6, 40.9}, t / 2, y, o);
+                 }});
+  }
+  c.push_back({"outlined hexagon", 3, [] { Gfx::drawhexagon(24.2, 23.7, 17.1, 0.3, 0xFFFFFF); },
+               [](double y, Intervals& o) { outline(hexagon(24.2, 23.7, 17.1, 0.3), 1.5, y, o); }});
+  c.push_back({"outlined box", 2.5, [] { Gfx::drawbox(5.3, 6.6, 36.2, 30.35, 0xFFFFFF); },
+               [](double y, Intervals& o) {
+                 outline({5.3, 6.6, 41.5, 6.6, 41.5, 36.95, 5.3, 36.95}, 1.25, y, o);
+               }});
+  for (double t : {1.0, 3.0}) {
+    for (double degrees : {2.0, 10.0}) {
+      c.push_back({"sliver outlined " + std::to_string(t) + " " + std::to_string(degrees), t,
+                   [degrees] {
+                     const auto s = sliver(5.2, 8.7, 40, degrees, 0.5);
+                     Gfx::drawtri(s[0], s[1], s[2], s[3], s[4], s[5], 0xFFFFFF);
+                   },
+                   [t, degrees](double y, Intervals& o) {
+                     outline(sliver(5.2, 8.7, 40, degrees, 0.5), t / 2, y, o);
+                   }});
+    }
+  }
+  return c;
+}
+
+TEST(ShapeCoverage, MatchesTheExactShape) {
+  Gfx::clearscreeneachframe = true;
+  Gfx::skiprender = false;
+  Gfx::drawingtoscreen = false;
+  double worstMean = 0, worstMax = 0, allSum = 0;
+  int allN = 0;
+  for (const Case& c : cases()) {
+    Gfx::set_linethickness(c.thickness);
+    auto img = std::make_shared<BitmapData>(kSize, kSize, true, 0);
+    Gfx::drawto = img;
+    c.draw();
+    const std::vector<double> ref = reference(c.shape);
+    double sum = 0, max = 0;
+    int n = 0, maxX = 0, maxY = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const double got = double(img->getPixel32(x, y) >> 24);
+        const double want = ref[size_t(y * kSize + x)];
+        const double err = std::fabs(got - want);
+        // Pixels on an edge: partly covered by either, or where the two differ at all.
+        if ((got > 0 && got < 255) || (want > 0.5 && want < 254.5) || err >= 1) {
+          sum += err;
+          ++n;
+          if (err > max) {
+            max = err;
+            maxX = x;
+            maxY = y;
+          }
+        }
+      }
+    }
+    ASSERT_GT(n, 0) << c.name;
+    const double mean = sum / n;
+    EXPECT_LE(mean, kCaseMeanLimit) << c.name << ": over " << n << " edge pixels";
+    EXPECT_LE(max, kMaxLimit) << c.name << ": at " << maxX << "," << maxY << " drawn "
+                              << (img->getPixel32(maxX, maxY) >> 24) << ", exactly "
+                              << ref[size_t(maxY * kSize + maxX)];
+    worstMean = std::max(worstMean, mean);
+    allSum += sum;
+    allN += n;
+    worstMax = std::max(worstMax, max);
+    std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", c.name.c_str(), mean, max,
+                n);
+  }
+  EXPECT_LE(allSum / allN, kMeanLimit);
+  std::printf("  all: mean %.2f over %d edge pixels; worst shape's mean %.2f, worst pixel %.1f\n",
+              allSum / allN, allN, worstMean, worstMax);
+  Gfx::drawto = nullptr;
+  Gfx::set_linethickness(1);
+}
+
+}  // namespace
