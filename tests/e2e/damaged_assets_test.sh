@@ -7,18 +7,8 @@
 # crashes or hangs.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
-build=$(dirname "$bin")
 
 e2e_start_display 1280x720
-
-# copy NAME: a fresh copy of the program in $E2E_TMP/NAME; prints the folder.
-copy() {
-  local dir=$E2E_TMP/$1
-  mkdir -p "$dir"
-  cp "$bin" "$build/manifest" "$dir/"
-  cp -r "$build/data" "$dir/"
-  echo "$dir"
-}
 
 # no_crash: fails when standard error shows a crash or a sanitizer report.
 no_crash() {
@@ -47,55 +37,55 @@ png=data/fonts/default/default_0.png
 tab=$'\t'
 
 # The font's page, cut short.
-dir=$(copy truncated_png)
+dir=$(e2e_copy_program "$bin" truncated_png)
 truncate -s 200 "$dir/$png"
 ends_with truncated_png 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: The image file \"$png\" is damaged or truncated: Read Error"
 
 # An empty catalogue: no font at all.
-dir=$(copy empty_catalogue)
+dir=$(e2e_copy_program "$bin" empty_catalogue)
 : >"$dir/manifest"
 ends_with empty_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
 
 # The description's catalogue line without its path: the line is skipped, so no font.
-dir=$(copy line_without_path)
+dir=$(e2e_copy_program "$bin" line_without_path)
 sed -i "s#^$fnt$tab\\([A-Z]*\\)$tab.*#$fnt$tab\\1$tab#" "$dir/manifest"
 grep -q "^$fnt${tab}TEXT$tab\$" "$dir/manifest" || e2e_fail "line_without_path: the catalogue was not changed"
 ends_with line_without_path 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
 
 # The page's catalogue line without its path.
-dir=$(copy page_line_without_path)
+dir=$(e2e_copy_program "$bin" page_line_without_path)
 sed -i "s#^$png$tab\\([A-Z]*\\)$tab.*#$png$tab\\1$tab#" "$dir/manifest"
 ends_with page_line_without_path 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt is missing."
 
 # A catalogue line whose path names a file that is not there.
-dir=$(copy path_to_nothing)
+dir=$(e2e_copy_program "$bin" path_to_nothing)
 rm "$dir/$fnt"
 ends_with path_to_nothing 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
 
 # A font description that is not well-formed XML: the reader's own text.
-dir=$(copy broken_xml)
+dir=$(e2e_copy_program "$bin" broken_xml)
 printf '<font><info face="default"' >"$dir/$fnt"
 ends_with broken_xml 1 "Error parsing start element tag"
 
 # A glyph entry with no character code: the builder's own text.
-dir=$(copy char_without_code)
+dir=$(e2e_copy_program "$bin" char_without_code)
 sed -i '0,/<char id="33"/s//<char/' "$dir/$fnt"
 ends_with char_without_code 1 "Invalid font xml data!"
 
 # A catalogue that is a FIFO with no writer: read as one that cannot be read, not waited on.
-dir=$(copy fifo_catalogue)
+dir=$(e2e_copy_program "$bin" fifo_catalogue)
 rm "$dir/manifest"
 mkfifo "$dir/manifest"
 ends_with fifo_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
 
 # The font's description a FIFO: the same as a description that is not there.
-dir=$(copy fifo_description)
+dir=$(e2e_copy_program "$bin" fifo_description)
 rm "$dir/$fnt"
 mkfifo "$dir/$fnt"
 ends_with fifo_description 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
 
 # The font's page an endless device: refused before a byte is read.
-dir=$(copy device_page)
+dir=$(e2e_copy_program "$bin" device_page)
 ln -sf /dev/zero "$dir/$png"
 ends_with device_page 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: Cannot open the image file \"$png\""
 
@@ -125,19 +115,19 @@ plays_on() {
 
 # Zero-byte sounds and song: the toy starts, beeps and plays its music silently, and quits
 # cleanly on Escape.
-dir=$(copy zero_byte_ogg)
+dir=$(e2e_copy_program "$bin" zero_byte_ogg)
 for f in "$dir"/data/sounds/*.ogg "$dir"/data/music/*.ogg; do : >"$f"; done
 plays_on zero_byte_ogg circle music many spin music
 
 # Sounds that are FIFOs and a song that is an endless device: silent, as if they were missing.
-dir=$(copy odd_ogg)
+dir=$(e2e_copy_program "$bin" odd_ogg)
 for f in "$dir"/data/sounds/*.ogg; do rm "$f" && mkfifo "$f"; done
 for f in "$dir"/data/music/*.ogg; do ln -sf /dev/zero "$f"; done
 plays_on odd_ogg circle music many spin music
 
 # Glyph advances of a million pixels: the credits and the game draw (their pictures no larger
 # than the screen can show), and Escape still ends the toy at once.
-dir=$(copy absurd_advances)
+dir=$(e2e_copy_program "$bin" absurd_advances)
 sed -i 's/xadvance="[0-9]*"/xadvance="1000000"/g' "$dir/$fnt"
 grep -q 'xadvance="1000000"' "$dir/$fnt" || e2e_fail "absurd_advances: the description was not changed"
 plays_on absurd_advances credits game many circle

@@ -25,6 +25,17 @@ E2E_APP_PID=
 
 e2e_log() { echo "[e2e] $*" >&2; }
 
+# e2e_copy_program BIN NAME: a fresh copy of the program BIN with the catalogue and data/ of its
+# build folder, in $E2E_TMP/NAME; prints the folder.
+e2e_copy_program() {
+  local build dir=$E2E_TMP/$2
+  build=$(dirname "$1")
+  mkdir -p "$dir"
+  cp "$1" "$build/manifest" "$dir/"
+  cp -r "$build/data" "$dir/"
+  echo "$dir"
+}
+
 e2e_cleanup() {
   local pid
   for pid in "$E2E_APP_PID" "$E2E_WM_PID" "$E2E_XVFB_PID"; do

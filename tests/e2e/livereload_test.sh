@@ -6,21 +6,11 @@
 # a few seconds (it looks every 2000 ms).
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
-build=$(dirname "$bin")
 
 e2e_start_display 1280x720
 
-# copy NAME: a fresh copy of the program in $E2E_TMP/NAME; prints the folder.
-copy() {
-  local dir=$E2E_TMP/$1
-  mkdir -p "$dir"
-  cp "$bin" "$build/manifest" "$dir/"
-  cp -r "$build/data" "$dir/"
-  echo "$dir"
-}
-
-watching=$(copy watching)
-still=$(copy still)
+watching=$(e2e_copy_program "$bin" watching)
+still=$(e2e_copy_program "$bin" still)
 
 # The copy without the argument runs in the background under its own id; lib.sh looks after
 # the watching one.
