@@ -261,6 +261,9 @@ TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
       {0, 0, {{8, 12}, {28, 32}, {368, 192}, {8, 212}}, {{18, 22}, {18, 12}, {8, 2}}},
       {10, 10, {{18, 22}, {378, 202}}, {{8, 12}, {28, 32}}},
       {45, 3, {{13, 15}, {33, 35}}, {{23, 25}, {3, 5}}},
+      // Across and down slide apart.
+      {0, 10, {{8, 22}, {28, 42}}, {{8, 12}, {28, 32}}},
+      {10, 0, {{18, 12}, {38, 32}}, {{8, 12}, {28, 32}}},
   };
   for (const Case& c : cases) {
     Thing t = still("pattern", c.x, c.y, 0, 0xFF0000);
