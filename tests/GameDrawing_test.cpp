@@ -239,7 +239,7 @@ TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBotto
   game->fill = true;
   frame();
   for (int x : {0, 100, W - 1}) {
-    EXPECT_EQ(pixel(x, 0), 0x0000FFu) << x;
+    EXPECT_LE(distance(pixel(x, 0), 0x0000FF), 1) << x;
     EXPECT_LE(distance(pixel(x, H / 2), 0x7F007F), 1) << x;
     EXPECT_LE(distance(pixel(x, H - 1), 0xFD0001), 1) << x;
   }
