@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,16 @@ TEST_F(Composite, TheWholePictureTurnsAboutItsCentre) {
     int x, y;  // where the square's centre shows
   };
   const Case cases[] = {
-      {0, 0, 142, 108},     {90, 0, 192, 58},   {180, 0, 242, 108},
-      {270, 0, 192, 158},   {360, 0, 142, 108},  // a full turn through the turned path
-      {89.5, 0.5, 192, 58},                      // the turn moves on before the picture is drawn
+      {0, 0, 142, 108},
+      {90, 0, 192, 58},
+      {180, 0, 242, 108},
+      {270, 0, 192, 158},
+      // A full turn, through the turned path.
+      {360, 0, 142, 108},
+      // The turn moves on before the picture is drawn, and stays within one turn.
+      {89.5, 0.5, 192, 58},
+      {0, 90, 192, 58},
+      {300, 150, 192, 58},
   };
   for (const Case& c : cases) {
     Game::objects = {filledbox(132, 98, 152, 118, 0xFFFFFF)};
@@ -171,6 +179,19 @@ TEST_F(Composite, TheExhibitionMessageSaysWhichWayTheModeWent) {
     }
     TearDown();
   }
+}
+
+TEST_F(Composite, TheHelpLineCanSuggestEveryWordOfTheList) {
+  type({"help"});
+  std::set<int> picked;
+  for (int i = 0; i < 3000; i++) {
+    game->helpdelay = 0;  // a new word on every step
+    step(false);
+    picked.insert(game->helpword);
+  }
+  EXPECT_EQ(picked.size(), game->wordlist.size());
+  EXPECT_EQ(*picked.begin(), 0);
+  EXPECT_EQ(*picked.rbegin(), 89);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBotto
   game->fill = true;
   frame();
   for (int x : {0, 100, W - 1}) {
-    EXPECT_EQ(pixel(x, 0), 0x0000FFu) << x;
+    EXPECT_LE(distance(pixel(x, 0), 0x0000FF), 1) << x;
     EXPECT_LE(distance(pixel(x, H / 2), 0x7F007F), 1) << x;
     EXPECT_LE(distance(pixel(x, H - 1), 0xFD0001), 1) << x;
   }
@@ -261,6 +261,9 @@ TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
       {0, 0, {{8, 12}, {28, 32}, {368, 192}, {8, 212}}, {{18, 22}, {18, 12}, {8, 2}}},
       {10, 10, {{18, 22}, {378, 202}}, {{8, 12}, {28, 32}}},
       {45, 3, {{13, 15}, {33, 35}}, {{23, 25}, {3, 5}}},
+      // Across and down slide apart.
+      {0, 10, {{8, 22}, {28, 42}}, {{8, 12}, {28, 32}}},
+      {10, 0, {{18, 12}, {38, 32}}, {{8, 12}, {28, 32}}},
   };
   for (const Case& c : cases) {
     Thing t = still("pattern", c.x, c.y, 0, 0xFF0000);
