@@ -197,14 +197,35 @@ std::vector<Shown> frameOfStage() {
   return frame;
 }
 
-// Whether the surface's pixels differ from those its texture last received.
-bool pixelsChanged(const BitmapData& data) {
-  State& s = state();
-  const auto it = s.textures.find(&data);
-  if (it == s.textures.end()) return true;
-  const std::vector<uint32_t>& shown = it->second.shown;
-  const size_t n = size_t(data.width()) * size_t(data.height());
-  return shown.size() != n || std::memcmp(shown.data(), data.pixels(), n * 4) != 0;
+// Brings the texture up to the surface's pixels and tells whether any of them changed. Only the
+// box written since the last look is compared with the pixels last uploaded, and only the rows
+// in it that differ are uploaded again: a surface that was drawn over with the same picture
+// (an input line drawn again with its cursor where it was) costs one small compare.
+bool syncTexture(const BitmapData& data, Texture& t) {
+  const size_t width = size_t(data.width());
+  const size_t n = width * size_t(data.height());
+  const PixelBox box = data.takeChanges();
+  if (t.shown.size() != n) {
+    t.shown.assign(data.pixels(), data.pixels() + n);
+    if (t.texture) SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
+    return true;
+  }
+  int first = box.y1, last = box.y0 - 1;
+  const size_t bytes = size_t(box.width()) * 4;
+  for (int y = box.y0; y < box.y1; ++y) {
+    const size_t at = size_t(y) * width + size_t(box.x0);
+    if (std::memcmp(t.shown.data() + at, data.pixels() + at, bytes) == 0) continue;
+    std::memcpy(t.shown.data() + at, data.pixels() + at, bytes);
+    first = std::min(first, y);
+    last = y;
+  }
+  if (last < first) return false;
+  if (t.texture) {
+    const SDL_Rect rect{box.x0, first, box.width(), last - first + 1};
+    SDL_UpdateTexture(t.texture, &rect, data.pixels() + size_t(first) * width + size_t(box.x0),
+                      data.width() * 4);
+  }
+  return true;
 }
 
 void drawShown(const Shown& b) {
@@ -212,11 +233,7 @@ void drawShown(const Shown& b) {
   const BitmapData& data = *b.data;
   Texture& t = textureFor(data);
   if (!t.texture) return;
-  // Only changed pixels are uploaded again.
-  if (pixelsChanged(data)) {
-    SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
-    t.shown.assign(data.pixels(), data.pixels() + size_t(data.width()) * size_t(data.height()));
-  }
+  syncTexture(data, t);
   SDL_SetTextureScaleMode(t.texture, b.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(t.texture, b.transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   const SDL_FRect dst{b.x, b.y, b.w, b.h};
@@ -250,7 +267,10 @@ void present() {
   if (!s.renderer) return;
   std::vector<Shown> frame = frameOfStage();
   bool changed = s.needsPresent || frame != s.shownFrame || theStage().color != s.shownColor;
-  for (size_t i = 0; i < frame.size() && !changed; ++i) changed = pixelsChanged(*frame[i].data);
+  // Every texture is brought up to date, which also takes each surface's changes.
+  for (const Shown& b : frame) {
+    if (syncTexture(*b.data, textureFor(*b.data))) changed = true;
+  }
   if (!changed) return;
   render(frame);
   SDL_RenderPresent(s.renderer);

@@ -374,6 +374,7 @@ void rasterise(uint8_t* mask, int w, int h, int stride, bool fill, double halfWi
 // which lies inside both the target and the mask; the mask's top left is at (mx, my).
 void blendMask(BitmapData& target, const uint8_t* mask, int stride, int mx, int my, int x0, int y0,
                int x1, int y1, const uint32_t (&sources)[256]) {
+  target.markDirty({x0, y0, x1, y1});
   const bool opaque = !target.transparent();
   const size_t W = size_t(target.width());
 #if defined(QUORLEN_BLEND4)
@@ -431,6 +432,7 @@ bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& 
 
 // Blends one source pixel over the rectangle (x0, y0)-(x1, y1) of the target, which it lies in.
 void blendRect(BitmapData& target, int x0, int y0, int x1, int y1, uint32_t src) {
+  target.markDirty({x0, y0, x1, y1});
   const bool opaque = !target.transparent();
   const size_t W = size_t(target.width());
   for (int y = y0; y < y1; ++y) {
