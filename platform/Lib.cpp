@@ -626,9 +626,10 @@ void create(InitCallback callback, int width, int height, double frameRate, uint
             const StageClass& stageClass) {
   start(std::move(callback), width, height, frameRate, color, flags, title, icon, stageClass);
   while (poll()) {
-    // Sleep until the next timer is due or an event comes, at most 10 ms so that the poll
-    // hooks run often enough.
-    const double wait = std::clamp(Timer::nextDue() - clockNow(), 0.0, 10.0);
+    // Sleep until the next timer is due or an event comes. Nothing else needs the loop sooner:
+    // the sounds' ends come as events, and the other poll hooks (children to reap, a catalogue
+    // to look at again) can wait for the next timer, or 100 ms while no timer runs.
+    const double wait = std::clamp(Timer::nextDue() - clockNow(), 0.0, 100.0);
     SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
   }
   shutdown();
