@@ -147,6 +147,7 @@ Texture& textureFor(const BitmapData& data) {
     t.texture = nullptr;
   }
   if (!t.texture) {
+    t.shown.clear();  // a new texture holds nothing yet
     t.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   data.width(), data.height());
     t.width = data.width();
