@@ -55,6 +55,7 @@ struct State {
   bool sdlStarted = false;
   bool running = false;
   bool needsPresent = false;
+  bool softwareRenderer = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::map<const BitmapData*, Texture> textures;
@@ -202,13 +203,14 @@ std::vector<Shown> frameOfStage() {
 // box written since the last look is compared with the pixels last uploaded, and only the rows
 // in it that differ are uploaded again: a surface that was drawn over with the same picture
 // (an input line drawn again with its cursor where it was) costs one small compare.
-bool syncTexture(const BitmapData& data, Texture& t) {
+bool syncTexture(const BitmapData& data, Texture& t, PixelBox* changed = nullptr) {
   const size_t width = size_t(data.width());
   const size_t n = width * size_t(data.height());
   const PixelBox box = data.takeChanges();
   if (t.shown.size() != n) {
     t.shown.assign(data.pixels(), data.pixels() + n);
     if (t.texture) SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
+    if (changed) *changed = changed->united(data.bounds());
     return true;
   }
   int first = box.y1, last = box.y0 - 1;
@@ -221,6 +223,7 @@ bool syncTexture(const BitmapData& data, Texture& t) {
     last = y;
   }
   if (last < first) return false;
+  if (changed) *changed = changed->united({box.x0, first, box.x1, last + 1});
   if (t.texture) {
     const SDL_Rect rect{box.x0, first, box.width(), last - first + 1};
     SDL_UpdateTexture(t.texture, &rect, data.pixels() + size_t(first) * width + size_t(box.x0),
@@ -260,6 +263,30 @@ void render(const std::vector<Shown>& frame) {
   }
 }
 
+// Draws again only the part of the window that shows the box of the one picture on the stage,
+// over the frame the window shows already, and tells whether it could: only SDL's software
+// renderer keeps the last frame in the window, and only a picture scaled by whole numbers to
+// whole pixels maps a part of it onto exactly the window pixels the whole picture gave them.
+bool renderPart(const std::vector<Shown>& frame, const PixelBox& box) {
+  State& s = state();
+  if (!s.softwareRenderer || frame.size() != 1 || box.empty()) return false;
+  const Shown& b = frame[0];
+  const auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; };
+  if (b.flip != 0 || b.transparent || !whole(b.x) || !whole(b.y)) return false;
+  const int kx = int(b.w) / b.data->width(), ky = int(b.h) / b.data->height();
+  if (!whole(b.w) || !whole(b.h) || kx < 1 || ky < 1 || kx * b.data->width() != int(b.w) ||
+      ky * b.data->height() != int(b.h)) {
+    return false;
+  }
+  const auto it = s.textures.find(b.data);
+  if (it == s.textures.end() || !it->second.texture) return false;
+  const SDL_Rect src{box.x0, box.y0, box.width(), box.height()};
+  const SDL_FRect dst{b.x + float(box.x0 * kx), b.y + float(box.y0 * ky), float(box.width() * kx),
+                      float(box.height() * ky)};
+  SDL_RenderCopyF(s.renderer, it->second.texture, &src, &dst);
+  return true;
+}
+
 // Shows the stage, unless the window shows exactly this already: the same bitmaps in the same
 // places with the same pixels, and nothing asked for the window to be drawn again. A toy that
 // idles at its input line changes its picture only when the cursor blinks.
@@ -267,13 +294,15 @@ void present() {
   State& s = state();
   if (!s.renderer) return;
   std::vector<Shown> frame = frameOfStage();
-  bool changed = s.needsPresent || frame != s.shownFrame || theStage().color != s.shownColor;
+  const bool same = !s.needsPresent && frame == s.shownFrame && theStage().color == s.shownColor;
+  bool changed = !same;
   // Every texture is brought up to date, which also takes each surface's changes.
+  PixelBox box;
   for (const Shown& b : frame) {
-    if (syncTexture(*b.data, textureFor(*b.data))) changed = true;
+    if (syncTexture(*b.data, textureFor(*b.data), &box)) changed = true;
   }
   if (!changed) return;
-  render(frame);
+  if (!same || !renderPart(frame, box)) render(frame);
   SDL_RenderPresent(s.renderer);
   s.shownFrame = std::move(frame);
   s.shownColor = theStage().color;
@@ -556,6 +585,9 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   }
   s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_RendererInfo info{};
+  s.softwareRenderer = s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
     std::string why = SDL_GetError();
     shutdown();

@@ -4,6 +4,7 @@
 // through a clear of the whole surface and through a copy onto another surface. Then the toy
 // itself, tracked and untracked, through a seeded sequence of words.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,9 +18,11 @@
 #include "app/Game.h"
 #include "app/Main.h"
 #include "lanthorn/Gfx.h"
+#include "lanthorn/Input.h"
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/Scene.h"
+#include "lanthorn/Text.h"
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
 #include "platform/Font.h"
@@ -357,6 +360,47 @@ TEST(DirtyBox, TheWindowFollowsChangesOfSmallParts) {
   EXPECT_EQ(windowAt(379, 215), 0u);
 }
 
+// What the window shows now, read back from the renderer without drawing anything first.
+std::vector<uint32_t> windowAsShown() {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 100000 && !window; ++id) window = SDL_GetWindowFromID(id);
+  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+  int w = 0, h = 0;
+  if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return {};
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+    return {};
+  return pixels;
+}
+
+// Typing and the blinking cursor change small parts of the picture: the window, drawn again only
+// there, shows what a whole new frame shows.
+TEST(DirtyBox, APartlyDrawnWindowShowsWhatAWholeFrameShows) {
+  Game::objects = std::vector<Thing>{};
+  testsupport::Headless app;
+  app.runFor(200);
+  std::vector<uint32_t> last;
+  int differ = 0;
+  for (int k = 0; k < 12; ++k) {
+    if (k % 2 == 0) {
+      app.keyDown('A' + k, 'a' + k);
+      app.keyUp('A' + k);
+    }
+    app.runFor(k % 3 == 2 ? 800 : 40);  // now and then long enough for the cursor to blink
+    const std::vector<uint32_t> shown = windowAsShown();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> whole = platform::Lib::readWindowPixels(w, h);
+    ASSERT_EQ(shown.size(), whole.size());
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(shown == whole) << "after " << k + 1 << " changes";
+    differ += shown != last;
+    last = shown;
+    app.runFor(40);  // the whole frame drawn for reading is shown
+  }
+  EXPECT_GE(differ, 5);
+  Game::objects = std::vector<Thing>{};
+}
+
 // The toy through a seeded sequence of words, every effect among them, tracked and untracked:
 // the library's screen and the images "screen" and "buffer" must be the same after every step.
 TEST(DirtyBox, TheToyDrawsTheSamePicturesTrackedAndUntracked) {
@@ -384,6 +428,11 @@ TEST(DirtyBox, TheToyDrawsTheSamePicturesTrackedAndUntracked) {
     Game::objects = std::vector<Thing>{};
     lanthorn::Music::play("nothing");
     lanthorn::Random::setseed(4242);
+    // The input line as start-up leaves it: nothing typed, the cursor's blink at its start.
+    lanthorn::Input::keybuffer.clear();
+    lanthorn::Text::input_text.clear();
+    lanthorn::Text::inputtext.clear();
+    lanthorn::Text::input_cursorglow = 0;
     std::vector<platform::BitmapDataPtr> pictures = {Gfx::backbuffer};
     for (const auto& image : Gfx::images) pictures.push_back(image);
     for (const auto& p : pictures) {
