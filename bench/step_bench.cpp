@@ -180,8 +180,10 @@ BENCHMARK(BM_StepE_Idle)->Unit(benchmark::kMillisecond);
 // The yardstick: one plain copy of a whole 384x216 picture onto the screen.
 void BM_PlainScreenCopy(benchmark::State& state) {
   toy();
-  const platform::BitmapData source(lanthorn::Gfx::screenwidth, lanthorn::Gfx::screenheight, false,
-                                    0xFF336699);
+  platform::BitmapData source(lanthorn::Gfx::screenwidth, lanthorn::Gfx::screenheight, false,
+                              0xFF336699);
+  // Every pixel copied every time, as a picture drawn all over would be.
+  source.setTracking(false);
   platform::BitmapData& screen = *lanthorn::Gfx::backbuffer;
   for (auto _ : state) {
     screen.copyPixels(source, source.rect(), {0, 0});

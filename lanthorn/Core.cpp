@@ -16,6 +16,17 @@
 
 namespace lanthorn {
 
+namespace {
+
+// Ticks that come before the backlog can reach a whole period find nothing to do: the timer
+// need not wake the loop for them. A millisecond is kept in hand, as a tick reads the clock a
+// little after the loop has.
+void skipidleticks(Core& core) {
+  if (core._timer) core._timer->skipUntil(core._last + (core._rate - core._delta) - 1);
+}
+
+}  // namespace
+
 Core::Core() {
   TARGETFRAMERATE = 30;
   Gfx::initrun = true;
@@ -73,7 +84,10 @@ void Core::ontimer() {
   _delta += _time - _last;
   _last = _time;
   if (_framesthissecond_counter == -1) _framesthissecond_counter = _time;
-  if (_delta < _rate) return;
+  if (_delta < _rate) {
+    skipidleticks(*this);
+    return;
+  }
   _gametime = std::trunc(_time);
   if (_delta > _skip) _delta = _skip;
   while (_delta >= _rate) {
@@ -97,6 +111,7 @@ void Core::ontimer() {
     Gfx::render_fps = 0;
   }
   _time = platform::Lib::milliseconds();
+  skipidleticks(*this);
 }
 
 void Core::doupdate() {

@@ -30,6 +30,22 @@ uint32_t applyColorTransform(uint32_t argb, const ColorTransform& ct) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The smallest box that holds what of d lies outside r.
+PixelBox without(const PixelBox& d, const PixelBox& r) {
+  if (r.contains(d)) return {};
+  if (d.intersected(r).empty()) return d;
+  PixelBox out = d;
+  if (r.x0 <= d.x0 && r.x1 >= d.x1) {
+    // r spans d from left to right: what is left is above it or below it (or both, then all).
+    if (r.y0 <= d.y0) out.y0 = r.y1;
+    if (r.y1 >= d.y1) out.y1 = r.y0;
+  } else if (r.y0 <= d.y0 && r.y1 >= d.y1) {
+    if (r.x0 <= d.x0) out.x0 = r.x1;
+    if (r.x1 >= d.x1) out.x1 = r.x0;
+  }
+  return out;
+}
+
 }  // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
@@ -40,6 +56,8 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
   }
   if (!transparent_) fillColor |= 0xFF000000u;
   pixels_.assign(size_t(width) * size_t(height), fillColor);
+  settled_ = fillColor;
+  changes_ = bounds();
 }
 
 void BitmapData::dispose() {
@@ -47,6 +65,7 @@ void BitmapData::dispose() {
   pixels_.shrink_to_fit();
   width_ = 0;
   height_ = 0;
+  dirty_ = changes_ = PixelBox{};
 }
 
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
@@ -57,8 +76,25 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   const int64_t y1 = std::min<int64_t>(height_, int64_t(truncToInt(r.y)) + truncToInt(r.height));
   // A rectangle that starts right of or below the surface leaves nothing to fill.
   if (x0 >= x1 || y0 >= y1) return;
-  for (int64_t y = y0; y < y1; ++y)
-    pixelblend::fillSpan(pixels_.data() + y * width_ + x0, argb, x1 - x0);
+  const PixelBox box{x0, y0, int(x1), int(y1)};
+  // Pixels that have the colour already are left alone: outside the dirty box that is every
+  // pixel when the colour is the settled one.
+  PixelBox fill = box;
+  if (box == bounds()) {
+    if (argb == settled_) fill = dirty_;
+    settled_ = argb;
+    dirty_ = PixelBox{};
+  } else if (argb == settled_) {
+    fill = box.intersected(dirty_);
+    dirty_ = without(dirty_, box);
+  } else {
+    dirty_ = dirty_.united(box);
+  }
+  if (!tracked_) dirty_ = bounds();
+  if (fill.empty()) return;
+  changes_ = changes_.united(fill);
+  for (int64_t y = fill.y0; y < fill.y1; ++y)
+    pixelblend::fillSpan(pixels_.data() + y * width_ + fill.x0, argb, fill.width());
 }
 
 uint32_t BitmapData::getPixel(int x, int y) const {
@@ -74,6 +110,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (!transparent_) argb |= 0xFF000000u;
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
+  markDirty({x, y, x + 1, y + 1});
 }
 
 uint32_t BitmapData::blendUnder(uint32_t dst, uint32_t src) {
@@ -101,6 +138,7 @@ void BitmapData::blendPixel(int x, int y, uint32_t argb, double coverage) {
   }
   uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
   p = blend(p, argb, !transparent_);
+  markDirty({x, y, x + 1, y + 1});
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect,
@@ -137,6 +175,41 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
   if (w <= 0 || h <= 0) return;
   const bool blendIt = mergeAlpha && source.transparent_;
   const bool sameSurface = &source == this;
+
+  // Only the part that can change is copied. Outside its dirty box the source is its settled
+  // colour, which lands as that colour (copied) or changes nothing (blended when clear).
+  const PixelBox whole{int(dx), int(dy), int(dx + w), int(dy + h)};
+  const int ox = int(dx - sx), oy = int(dy - sy);
+  const PixelBox& sd = source.dirty_;
+  const PixelBox moved =
+      PixelBox{sd.x0 + ox, sd.y0 + oy, sd.x1 + ox, sd.y1 + oy}.intersected(whole);
+  const uint32_t landing = transparent_ ? source.settled_ : source.settled_ | 0xFF000000u;
+  PixelBox part = whole;
+  if (sameSurface) {
+    dirty_ = dirty_.united(whole);
+  } else if (blendIt) {
+    if ((source.settled_ >> 24) == 0) part = moved;
+    dirty_ = dirty_.united(part);
+  } else if (whole == bounds()) {
+    if (landing == settled_) part = dirty_.united(moved);
+    settled_ = landing;
+    dirty_ = moved;
+  } else if (landing == settled_) {
+    part = dirty_.united(moved).intersected(whole);
+    dirty_ = without(dirty_, whole).united(moved);
+  } else {
+    dirty_ = dirty_.united(whole);
+  }
+  if (!tracked_) dirty_ = bounds();
+  changes_ = changes_.united(part);
+  if (part.empty()) return;
+  sx += part.x0 - dx;
+  sy += part.y0 - dy;
+  dx = part.x0;
+  dy = part.y0;
+  w = part.width();
+  h = part.height();
+
   // Within one surface a row may overlap itself: it goes through a temporary row then.
   std::vector<uint32_t> row(sameSurface ? static_cast<size_t>(w) : 0);
   auto copyRow = [&](int64_t r) {
@@ -193,6 +266,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   const double by1 = std::min(double(height_), std::ceil(maxy));
   if (!(bx0 < bx1 && by0 < by1)) return;
   const int x0 = int(bx0), y0 = int(by0), x1 = int(bx1), y1 = int(by1);
+  markDirty({x0, y0, x1, y1});
 
   const bool useCt = colorTransform && !colorTransform->isIdentity();
   const bool opaqueSource = !source.transparent_;
@@ -285,6 +359,10 @@ int BitmapData::thresholdEquals(uint32_t match, uint32_t replacement) {
       ++count;
     }
   }
+  // Outside the dirty box either every pixel matched, and the settled colour is replaced with
+  // them, or none did.
+  if (count > 0) changes_ = changes_.united(settled_ == match ? bounds() : dirty_);
+  if (settled_ == match) settled_ = replacement;
   return count;
 }
 

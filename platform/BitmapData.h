@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Geom.h"
@@ -10,10 +12,42 @@ namespace platform {
 
 class DisplayObject;
 
+// A rectangle of whole pixels, [x0, x1) x [y0, y1); empty when it holds no pixel.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  int width() const { return empty() ? 0 : x1 - x0; }
+  int height() const { return empty() ? 0 : y1 - y0; }
+  // The smallest box that holds both.
+  PixelBox united(const PixelBox& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+  PixelBox intersected(const PixelBox& o) const {
+    const PixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1),
+                     std::min(y1, o.y1)};
+    return r.empty() ? PixelBox{} : r;
+  }
+  bool contains(const PixelBox& o) const {
+    return o.empty() || (x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1);
+  }
+  bool operator==(const PixelBox& o) const {
+    return (empty() && o.empty()) || (x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1);
+  }
+};
+
 // A pixel surface of straight (not premultiplied) 0xAARRGGBB pixels. A transparent pixel keeps
 // its colour bits. An opaque surface (transparent == false) has alpha 0xFF everywhere: every
 // write forces it. Surfaces are shared by reference (std::shared_ptr) like the framework's.
 // After dispose() the surface is 0x0: reads give 0 and writes do nothing.
+//
+// A surface knows where it was drawn on. Outside its dirty box every pixel has one colour, the
+// settled colour: a clear of the whole surface to that colour then fills only the dirty box, and
+// a copy between two surfaces settled alike copies only what is dirty in either. Every write
+// grows the dirty box; a whole clear empties it. Separately it keeps the box written since the
+// presenter last looked (takeChanges), so that only that box is compared with what is shown.
 class BitmapData {
  public:
   // Throws ArgumentError for a size of 0 or less, or one too large to allocate sensibly.
@@ -63,7 +97,8 @@ class BitmapData {
   void dispose();
   bool disposed() const { return pixels_.empty(); }
 
-  // Direct access for the blending code of shapes, text and the display.
+  // Direct access for the blending code of shapes, text and the display. A writer through it
+  // must report what it wrote with markDirty, or clears and copies may leave it standing.
   uint32_t* pixels() { return pixels_.data(); }
   const uint32_t* pixels() const { return pixels_.data(); }
 
@@ -73,6 +108,28 @@ class BitmapData {
 
   // Source-over of straight-alpha src over dst; when opaqueTarget the result alpha is 0xFF.
   // Defined here so that the per-pixel loops of shapes, text and images can inline it.
+  // The whole surface as a box.
+  PixelBox bounds() const { return {0, 0, width_, height_}; }
+  // Records that the pixels of the box (clipped to the surface) may have changed.
+  void markDirty(const PixelBox& box) {
+    const PixelBox b = box.intersected(bounds());
+    if (b.empty()) return;
+    dirty_ = dirty_.united(b);
+    changes_ = changes_.united(b);
+  }
+  // Off, the whole surface counts as dirty at all times, so that every clear and copy touches
+  // every pixel: the plain way, kept to check the tracked one against.
+  void setTracking(bool on) {
+    tracked_ = on;
+    if (!on) dirty_ = bounds();
+  }
+  // Outside dirty() every pixel is settledColour().
+  const PixelBox& dirty() const { return dirty_; }
+  uint32_t settledColour() const { return settled_; }
+  // The box written since the last call (the whole surface at first), and empties it: what the
+  // presenter has to look at again. Bookkeeping of the one presenter, not of the picture.
+  PixelBox takeChanges() const { return std::exchange(changes_, PixelBox{}); }
+
   static uint32_t blend(uint32_t dst, uint32_t src, bool opaqueTarget) {
     const uint32_t sa = src >> 24;
     if (sa == 0) return dst;
@@ -99,6 +156,10 @@ class BitmapData {
   int height_ = 0;
   bool transparent_ = true;
   std::vector<uint32_t> pixels_;
+  uint32_t settled_ = 0;
+  PixelBox dirty_;
+  bool tracked_ = true;
+  mutable PixelBox changes_;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

@@ -133,6 +133,7 @@ BitmapDataPtr decodePngFile(const std::string& path) {
     const uint32_t a = reader.hasAlpha ? in[3] : 0xFFu;
     out[i] = (a << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
   }
+  bitmap->markDirty(bitmap->bounds());
   return bitmap;
 }
 

@@ -55,6 +55,7 @@ struct State {
   bool sdlStarted = false;
   bool running = false;
   bool needsPresent = false;
+  bool softwareRenderer = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::map<const BitmapData*, Texture> textures;
@@ -172,6 +173,7 @@ Texture& textureFor(const BitmapData& data) {
     t.texture = nullptr;
   }
   if (!t.texture) {
+    t.shown.clear();  // a new texture holds nothing yet
     t.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   data.width(), data.height());
     t.width = data.width();
@@ -222,14 +224,37 @@ std::vector<Shown> frameOfStage() {
   return frame;
 }
 
-// Whether the surface's pixels differ from those its texture last received.
-bool pixelsChanged(const BitmapData& data) {
-  State& s = state();
-  const auto it = s.textures.find(&data);
-  if (it == s.textures.end()) return true;
-  const std::vector<uint32_t>& shown = it->second.shown;
-  const size_t n = size_t(data.width()) * size_t(data.height());
-  return shown.size() != n || std::memcmp(shown.data(), data.pixels(), n * 4) != 0;
+// Brings the texture up to the surface's pixels and tells whether any of them changed. Only the
+// box written since the last look is compared with the pixels last uploaded, and only the rows
+// in it that differ are uploaded again: a surface that was drawn over with the same picture
+// (an input line drawn again with its cursor where it was) costs one small compare.
+bool syncTexture(const BitmapData& data, Texture& t, PixelBox* changed = nullptr) {
+  const size_t width = size_t(data.width());
+  const size_t n = width * size_t(data.height());
+  const PixelBox box = data.takeChanges();
+  if (t.shown.size() != n) {
+    t.shown.assign(data.pixels(), data.pixels() + n);
+    if (t.texture) SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
+    if (changed) *changed = changed->united(data.bounds());
+    return true;
+  }
+  int first = box.y1, last = box.y0 - 1;
+  const size_t bytes = size_t(box.width()) * 4;
+  for (int y = box.y0; y < box.y1; ++y) {
+    const size_t at = size_t(y) * width + size_t(box.x0);
+    if (std::memcmp(t.shown.data() + at, data.pixels() + at, bytes) == 0) continue;
+    std::memcpy(t.shown.data() + at, data.pixels() + at, bytes);
+    first = std::min(first, y);
+    last = y;
+  }
+  if (last < first) return false;
+  if (changed) *changed = changed->united({box.x0, first, box.x1, last + 1});
+  if (t.texture) {
+    const SDL_Rect rect{box.x0, first, box.width(), last - first + 1};
+    SDL_UpdateTexture(t.texture, &rect, data.pixels() + size_t(first) * width + size_t(box.x0),
+                      data.width() * 4);
+  }
+  return true;
 }
 
 void drawShown(const Shown& b) {
@@ -237,11 +262,7 @@ void drawShown(const Shown& b) {
   const BitmapData& data = *b.data;
   Texture& t = textureFor(data);
   if (!t.texture) return;
-  // Only changed pixels are uploaded again.
-  if (pixelsChanged(data)) {
-    SDL_UpdateTexture(t.texture, nullptr, data.pixels(), data.width() * 4);
-    t.shown.assign(data.pixels(), data.pixels() + size_t(data.width()) * size_t(data.height()));
-  }
+  syncTexture(data, t);
   SDL_SetTextureScaleMode(t.texture, b.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(t.texture, b.transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   const SDL_FRect dst{b.x, b.y, b.w, b.h};
@@ -267,6 +288,30 @@ void render(const std::vector<Shown>& frame) {
   }
 }
 
+// Draws again only the part of the window that shows the box of the one picture on the stage,
+// over the frame the window shows already, and tells whether it could: only SDL's software
+// renderer keeps the last frame in the window, and only a picture scaled by whole numbers to
+// whole pixels maps a part of it onto exactly the window pixels the whole picture gave them.
+bool renderPart(const std::vector<Shown>& frame, const PixelBox& box) {
+  State& s = state();
+  if (!s.softwareRenderer || frame.size() != 1 || box.empty()) return false;
+  const Shown& b = frame[0];
+  const auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; };
+  if (b.flip != 0 || b.transparent || !whole(b.x) || !whole(b.y)) return false;
+  const int kx = int(b.w) / b.data->width(), ky = int(b.h) / b.data->height();
+  if (!whole(b.w) || !whole(b.h) || kx < 1 || ky < 1 || kx * b.data->width() != int(b.w) ||
+      ky * b.data->height() != int(b.h)) {
+    return false;
+  }
+  const auto it = s.textures.find(b.data);
+  if (it == s.textures.end() || !it->second.texture) return false;
+  const SDL_Rect src{box.x0, box.y0, box.width(), box.height()};
+  const SDL_FRect dst{b.x + float(box.x0 * kx), b.y + float(box.y0 * ky), float(box.width() * kx),
+                      float(box.height() * ky)};
+  SDL_RenderCopyF(s.renderer, it->second.texture, &src, &dst);
+  return true;
+}
+
 // Shows the stage, unless the window shows exactly this already: the same bitmaps in the same
 // places with the same pixels, and nothing asked for the window to be drawn again. A toy that
 // idles at its input line changes its picture only when the cursor blinks.
@@ -274,10 +319,15 @@ void present() {
   State& s = state();
   if (!s.renderer) return;
   std::vector<Shown> frame = frameOfStage();
-  bool changed = s.needsPresent || frame != s.shownFrame || theStage().color != s.shownColor;
-  for (size_t i = 0; i < frame.size() && !changed; ++i) changed = pixelsChanged(*frame[i].data);
+  const bool same = !s.needsPresent && frame == s.shownFrame && theStage().color == s.shownColor;
+  bool changed = !same;
+  // Every texture is brought up to date, which also takes each surface's changes.
+  PixelBox box;
+  for (const Shown& b : frame) {
+    if (syncTexture(*b.data, textureFor(*b.data), &box)) changed = true;
+  }
   if (!changed) return;
-  render(frame);
+  if (!same || !renderPart(frame, box)) render(frame);
   SDL_RenderPresent(s.renderer);
   s.shownFrame = std::move(frame);
   s.shownColor = theStage().color;
@@ -590,6 +640,9 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   }
   s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_RendererInfo info{};
+  s.softwareRenderer = s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
     std::string why = SDL_GetError();
     shutdown();
@@ -661,9 +714,10 @@ void create(InitCallback callback, int width, int height, double frameRate, uint
             const StageClass& stageClass) {
   start(std::move(callback), width, height, frameRate, color, flags, title, icon, stageClass);
   while (poll()) {
-    // Sleep until the next timer is due or an event comes, at most 10 ms so that the poll
-    // hooks run often enough.
-    const double wait = std::clamp(Timer::nextDue() - clockNow(), 0.0, 10.0);
+    // Sleep until the next timer is due or an event comes. Nothing else needs the loop sooner:
+    // the sounds' ends come as events, and the other poll hooks (children to reap, a catalogue
+    // to look at again) can wait for the next timer, or 100 ms while no timer runs.
+    const double wait = std::clamp(Timer::nextDue() - clockNow(), 0.0, 100.0);
     SDL_WaitEventTimeout(nullptr, int(std::ceil(wait)));
   }
   shutdown();

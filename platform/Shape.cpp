@@ -208,11 +208,6 @@ class OutlineBuffer {
   int n_ = 0, nc_ = 0;
 };
 
-// A rectangle of target pixels, [x0, x1) x [y0, y1).
-struct PixelBox {
-  int x0, y0, x1, y1;
-};
-
 // What blendShape needs to write spans into the target.
 struct SpanWriter {
   uint32_t* pixels;
@@ -250,7 +245,8 @@ struct Coverage {
 // into every pixel of box (already clipped to the target) that the coverage reaches.
 void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
                 const uint32_t (&sources)[256]) {
-  if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  if (box.empty()) return;
+  target.markDirty(box);
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};
   if (!coverage.outline) {

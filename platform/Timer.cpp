@@ -1,6 +1,7 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -34,6 +35,15 @@ int Timer::pollAll(double now) {
   for (Timer* t : snapshot) {
     if (std::find(timers().begin(), timers().end(), t) == timers().end()) continue;
     if (!t->running_ || now < t->due_) continue;
+    if (t->skipUntil_ > t->due_ && t->period_ > 0) {
+      // Ticks before skipUntil_ are not wanted: those slept through are let go, and the latest
+      // one that has come fires only when it is not before skipUntil_ either.
+      while (t->due_ + t->period_ <= now) t->due_ += t->period_;
+      if (now < t->skipUntil_) {
+        t->due_ += t->period_;
+        continue;
+      }
+    }
     t->due_ += t->period_;
     ++fired;
     if (t->run) t->run();
@@ -44,7 +54,13 @@ int Timer::pollAll(double now) {
 double Timer::nextDue() {
   double next = std::numeric_limits<double>::infinity();
   for (const Timer* t : timers()) {
-    if (t->running_) next = std::min(next, t->due_);
+    if (!t->running_) continue;
+    // The first tick not before skipUntil_.
+    double due = t->due_;
+    if (t->skipUntil_ > due && t->period_ > 0) {
+      due += std::ceil((t->skipUntil_ - due) / t->period_) * t->period_;
+    }
+    next = std::min(next, due);
   }
   return next;
 }

@@ -4,6 +4,10 @@
 // timer whose due time has come fires once and its due time moves on by exactly one period,
 // so a late tick is made up on the following polls, one per poll, and none is dropped. The
 // first due time is one period after the timer was made. The clock is Lib::milliseconds.
+//
+// An owner that knows its next ticks would find nothing to do may say so with skipUntil: the
+// ticks due before that time are dropped (the due time still moves on by whole periods), the
+// event loop sleeps through them, and a tick slept through is not made up afterwards.
 
 #include <functional>
 
@@ -21,6 +25,8 @@ class Timer {
 
   // A stopped timer fires no more.
   void stop();
+  // Ticks that come before `ms` are not wanted: they do not fire.
+  void skipUntil(double ms) { skipUntil_ = ms; }
   bool running() const { return running_; }
   double period() const { return period_; }
   double due() const { return due_; }
@@ -34,6 +40,7 @@ class Timer {
   double period_;
   double due_;
   bool running_ = true;
+  double skipUntil_ = 0;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Lib.h"
+#include "platform/Timer.h"
 #include "tests/support/Headless.h"
 #include "tests/support/TextFixture.h"
 
@@ -212,6 +213,39 @@ TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPoll) {
   EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
   app->poll();
   EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
+}
+
+// A loop that sleeps until the timer's next wanted tick steps at the same clock readings as one
+// that wakes for every tick of 20 ms, with fewer wake-ups: ticks that could not step are slept
+// through. Each tick is served a little late, 0 to 3 ms, the same in both loops.
+TEST_F(FrameLoop, SleepingToTheNextWantedTickStepsAtTheSameTimes) {
+  auto clocks = [] {
+    std::vector<int> c;
+    for (auto s : StepRecorder::steps) c.push_back(s.clock);
+    return c;
+  };
+  auto late = [](double due) { return double((int(due) / 20 * 7) % 4); };
+  for (double due = 20; due <= 3000; due += 20) {
+    app->setNow(due + late(due));
+    app->poll();
+  }
+  const std::vector<int> everytick = clocks();
+  ASSERT_GE(everytick.size(), 89u);
+
+  StepRecorder::steps.clear();
+  app.reset();
+  app = std::make_unique<testsupport::Headless>(
+      testsupport::HeadlessOptions{1920, 1080, &StepRecorder::cls()});
+  int wakeups = 0;
+  for (double due = platform::Timer::nextDue(); due <= 3000; due = platform::Timer::nextDue()) {
+    app->setNow(due + late(due));
+    app->poll();
+    ++wakeups;
+  }
+  EXPECT_EQ(clocks(), everytick);
+  // Of the 150 ticks, those that come short of a step by more than the millisecond kept in hand
+  // are slept through.
+  EXPECT_LE(wakeups, 120);
 }
 
 TEST_F(FrameLoop, WithoutClearingEveryStepOfATickIsRendered) {

@@ -52,6 +52,32 @@ TEST_F(Timers, FirstDueOnePeriodAfterCreationAndEachPollFiresAtMostOnce) {
   EXPECT_EQ(platform::Timer::nextDue(), std::numeric_limits<double>::infinity());
 }
 
+TEST_F(Timers, TicksBeforeTheSkipTimeDoNotFireAndAreNotWaitedFor) {
+  platform::Timer timer(20);
+  std::vector<double> fired;
+  timer.run = [&] { fired.push_back(now); };
+  timer.skipUntil(1065);
+  // The loop is told to sleep to the first tick at or after 1065: the one due at 1080.
+  EXPECT_DOUBLE_EQ(platform::Timer::nextDue(), 1080);
+  // Woken early by an event: the tick due at 1020 and 1040 are let go, not fired.
+  now = 1041;
+  platform::Timer::pollAll(now);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_DOUBLE_EQ(timer.due(), 1060);
+  // Woken late, past two ticks: one fires, for the latest; none is made up after it.
+  now = 1105;
+  platform::Timer::pollAll(now);
+  platform::Timer::pollAll(now);
+  EXPECT_EQ(fired, (std::vector<double>{1105}));
+  EXPECT_DOUBLE_EQ(timer.due(), 1120);
+  // Without a skip time ahead, ticks are made up one a poll again.
+  now = 1165;
+  platform::Timer::pollAll(now);
+  platform::Timer::pollAll(now);
+  EXPECT_EQ(fired.size(), 3u);
+  EXPECT_DOUBLE_EQ(timer.due(), 1160);
+}
+
 TEST_F(Timers, ACallbackMayDestroyAnotherTimer) {
   auto second = std::make_unique<platform::Timer>(10);
   int secondFired = 0;
