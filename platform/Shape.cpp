@@ -5,10 +5,18 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/PixelBlend.h"
 
@@ -246,8 +254,193 @@ struct Coverage {
   int ox = 0, oy = 0;
 };
 
+// Large shapes are drawn in horizontal bands on several threads at once. The rasteriser works
+// row by row: what it gives a pixel does not depend on the clip box, so bands that split the
+// rows between them make the same picture as one thread.
+constexpr int kMaxThreads = 8;
+// A shape is split only when its box holds at least this many pixels, in bands of at least
+// this many rows: below that, handing the bands out costs more than it saves.
+constexpr int64_t kBandMinPixels = 16384;
+constexpr int kBandMinRows = 16;
+// A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
+// come one after the other while a picture is drawn; none come while the toy idles).
+constexpr auto kWorkerLinger = std::chrono::microseconds(50);
+
+// The cores this process may run on, at most kMaxThreads.
+int defaultThreads() {
+  int n = int(std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    n = n > 0 ? std::min(n, allowed) : allowed;
+  }
+  return std::clamp(n, 1, kMaxThreads);
+}
+
+// Threads that draw the bands of one shape at a time, together with the thread that asks.
+// Each worker has its own rasteriser; the outline is only read while the bands are drawn.
+class BandPool {
+ public:
+  // Draws band i of a job; library is the rasteriser of the thread that draws it.
+  using BandFn = void (*)(const void* job, FT_Library library, int band);
+
+  explicit BandPool(int threads) {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~BandPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  BandPool(const BandPool&) = delete;
+  BandPool& operator=(const BandPool&) = delete;
+
+  int threads() const { return int(workers_.size()) + 1; }
+
+  // Draws bands 0 to bands - 1 of job, on the workers and on this thread (with library), and
+  // returns when all are drawn.
+  void run(BandFn fn, const void* job, int bands, FT_Library library) {
+    bool sleeping;
+    {
+      std::lock_guard lock(mutex_);
+      fn_ = fn;
+      job_ = job;
+      bands_ = bands;
+      next_.store(0, std::memory_order_relaxed);
+      open_ = true;
+      published_.store(++generation_, std::memory_order_release);
+      sleeping = sleepers_ > 0;
+    }
+    if (sleeping) wake_.notify_all();
+    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < bands;) fn(job, library, i);
+    // No worker joins from now on; wait for those that did.
+    std::unique_lock lock(mutex_);
+    open_ = false;
+    done_.wait(lock, [this] { return busy_ == 0; });
+  }
+
+ private:
+  void work() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;  // the other threads draw its share
+    uint64_t seen = 0;
+    bool lingering = false;
+    for (;;) {
+      if (lingering) {
+        const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
+        while (published_.load(std::memory_order_acquire) == seen &&
+               std::chrono::steady_clock::now() < until) {
+#if defined(__SSE2__)
+          _mm_pause();
+#endif
+        }
+      }
+      BandFn fn;
+      const void* job;
+      int bands;
+      {
+        std::unique_lock lock(mutex_);
+        ++sleepers_;
+        wake_.wait(lock, [&] { return stop_ || (open_ && generation_ != seen); });
+        --sleepers_;
+        if (stop_) break;
+        seen = generation_;
+        ++busy_;
+        fn = fn_;
+        job = job_;
+        bands = bands_;
+      }
+      bool drew = false;
+      for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+        fn(job, library, i);
+        drew = true;
+      }
+      lingering = drew;
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) done_.notify_one();
+    }
+    FT_Done_FreeType(library);
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  // The job, under mutex_; workers join only while it is open.
+  BandFn fn_ = nullptr;
+  const void* job_ = nullptr;
+  int bands_ = 0;
+  bool open_ = false;
+  bool stop_ = false;
+  uint64_t generation_ = 0;
+  int sleepers_ = 0;
+  int busy_ = 0;
+  // The next band to draw, and the last job's generation for workers that look without the
+  // lock.
+  std::atomic<int> next_{0};
+  std::atomic<uint64_t> published_{0};
+};
+
+// The threads that draw bands: set for tests and measurements, 0 for the default.
+std::mutex& bandPoolMutex() {
+  static std::mutex m;
+  return m;
+}
+int requestedThreads = 0;  // under bandPoolMutex()
+
+// The pool for the thread count now asked for (null for one thread), started on first use and
+// joined at exit. Call with bandPoolMutex() held.
+BandPool* bandPool() {
+  static std::unique_ptr<BandPool> pool;
+  static const int cores = defaultThreads();
+  const int threads = requestedThreads > 0 ? std::min(requestedThreads, kMaxThreads) : cores;
+  if (threads <= 1) {
+    pool.reset();
+    return nullptr;
+  }
+  if (!pool || pool->threads() != threads) {
+    pool.reset();
+    pool = std::make_unique<BandPool>(threads);
+  }
+  return pool.get();
+}
+
+// Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser.
+void blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage,
+               const SpanWriter& w) {
+  FT_Raster_Params params{};
+  params.source = coverage.outline;
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = blendSpans;
+  params.user = const_cast<SpanWriter*>(&w);
+  params.clip_box = {box.x0 - coverage.ox, box.y0 - coverage.oy, box.x1 - coverage.ox,
+                     box.y1 - coverage.oy};
+  FT_Outline_Render(library, coverage.outline, &params);
+}
+
+// A shape split into bands of rows.
+struct BandJob {
+  const PixelBox* box;
+  const Coverage* coverage;
+  const SpanWriter* writer;
+  int bands;
+
+  static void draw(const void* job, FT_Library library, int i) {
+    const BandJob& j = *static_cast<const BandJob*>(job);
+    const PixelBox& b = *j.box;
+    const int rows = b.y1 - b.y0;
+    const PixelBox band{b.x0, b.y0 + int(int64_t(rows) * i / j.bands), b.x1,
+                        b.y0 + int(int64_t(rows) * (i + 1) / j.bands)};
+    blendRows(library, band, *j.coverage, *j.writer);
+  }
+};
+
 // The one place where a shape's pixels reach the target: blends sources[coverage] source-over
-// into every pixel of box (already clipped to the target) that the coverage reaches.
+// into every pixel of box (already clipped to the target) that the coverage reaches. A large
+// shape is drawn in bands on several threads, each writing only its own rows.
 void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
                 const uint32_t (&sources)[256]) {
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
@@ -260,14 +453,17 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
     }
     return;
   }
-  FT_Raster_Params params{};
-  params.source = coverage.outline;
-  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-  params.gray_spans = blendSpans;
-  params.user = &w;
-  params.clip_box = {box.x0 - coverage.ox, box.y0 - coverage.oy, box.x1 - coverage.ox,
-                     box.y1 - coverage.oy};
-  FT_Outline_Render(coverage.library, coverage.outline, &params);
+  const int rows = box.y1 - box.y0;
+  if (int64_t(rows) * (box.x1 - box.x0) >= kBandMinPixels && rows >= 2 * kBandMinRows) {
+    // Another thread drawing a shape at the same time draws its own alone.
+    std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
+    if (BandPool* pool = lock ? bandPool() : nullptr) {
+      const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads())};
+      pool->run(BandJob::draw, &job, job.bands, coverage.library);
+      return;
+    }
+  }
+  blendRows(coverage.library, box, coverage, w);
 }
 
 // A closed path of four corners (a fifth point may repeat the first) along the axes, every
@@ -882,6 +1078,11 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       }
     }
   }
+}
+
+void setShapeThreads(int threads) {
+  std::lock_guard lock(bandPoolMutex());
+  requestedThreads = std::max(threads, 0);
 }
 
 void Shape::renderTo(BitmapData& target, const Matrix& matrix, const ColorTransform* colorTransform,
