@@ -280,6 +280,9 @@ int defaultThreads() {
 
 // Threads that draw the bands of one shape at a time, together with the thread that asks.
 // Each worker has its own rasteriser; the outline is only read while the bands are drawn.
+// Shapes come one after the other, tens of microseconds apart, while a picture is drawn: a
+// worker that has drawn a band keeps looking for the next shape a little while, then sleeps
+// until one comes (so none of them runs while the toy idles).
 class BandPool {
  public:
   // Draws band i of a job; library is the rasteriser of the thread that draws it.
@@ -289,11 +292,9 @@ class BandPool {
     for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
   }
   ~BandPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
+    stop_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
     for (std::thread& t : workers_) t.join();
   }
   BandPool(const BandPool&) = delete;
@@ -304,84 +305,71 @@ class BandPool {
   // Draws bands 0 to bands - 1 of job, on the workers and on this thread (with library), and
   // returns when all are drawn.
   void run(BandFn fn, const void* job, int bands, FT_Library library) {
-    bool sleeping;
-    {
-      std::lock_guard lock(mutex_);
-      fn_ = fn;
-      job_ = job;
-      bands_ = bands;
-      next_.store(0, std::memory_order_relaxed);
-      open_ = true;
-      published_.store(++generation_, std::memory_order_release);
-      sleeping = sleepers_ > 0;
-    }
-    if (sleeping) wake_.notify_all();
-    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < bands;) fn(job, library, i);
-    // No worker joins from now on; wait for those that did.
-    std::unique_lock lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return busy_ == 0; });
+    fn_ = fn;
+    job_ = job;
+    bands_ = bands;
+    next_.store(0);
+    open_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
+    for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i);
+    // No worker joins from now on; wait for those that did to finish their bands.
+    open_.store(false);
+    const auto until = std::chrono::steady_clock::now() + kCallerSpin;
+    while (active_.load() != 0 && std::chrono::steady_clock::now() < until) pause();
+    for (int active; (active = active_.load()) != 0;) active_.wait(active);
   }
 
  private:
+  // How long the thread that asks looks for the workers to finish before it sleeps.
+  static constexpr auto kCallerSpin = std::chrono::microseconds(50);
+
+  static void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+  }
+
   void work() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return;  // the other threads draw its share
-    uint64_t seen = 0;
+    uint64_t seen = generation_.load();
     bool lingering = false;
-    for (;;) {
+    while (!stop_.load()) {
       if (lingering) {
         const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
-        while (published_.load(std::memory_order_acquire) == seen &&
-               std::chrono::steady_clock::now() < until) {
-#if defined(__SSE2__)
-          _mm_pause();
-#endif
+        while (generation_.load() == seen && std::chrono::steady_clock::now() < until) pause();
+        lingering = false;
+      }
+      generation_.wait(seen);
+      seen = generation_.load();
+      // Join the job only while it is open: its fields stay as they are until every thread
+      // that joined has left.
+      active_.fetch_add(1);
+      if (open_.load() && generation_.load() == seen) {
+        const BandFn fn = fn_;
+        const void* job = job_;
+        const int bands = bands_;
+        for (int i; (i = next_.fetch_add(1)) < bands;) {
+          fn(job, library, i);
+          lingering = true;
         }
       }
-      BandFn fn;
-      const void* job;
-      int bands;
-      {
-        std::unique_lock lock(mutex_);
-        ++sleepers_;
-        wake_.wait(lock, [&] { return stop_ || (open_ && generation_ != seen); });
-        --sleepers_;
-        if (stop_) break;
-        seen = generation_;
-        ++busy_;
-        fn = fn_;
-        job = job_;
-        bands = bands_;
-      }
-      bool drew = false;
-      for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-        fn(job, library, i);
-        drew = true;
-      }
-      lingering = drew;
-      std::lock_guard lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
+      if (active_.fetch_sub(1) == 1) active_.notify_all();
     }
     FT_Done_FreeType(library);
   }
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  // The job, under mutex_; workers join only while it is open.
+  // The job: written by run() before it opens the job, read by the workers that joined it.
   BandFn fn_ = nullptr;
   const void* job_ = nullptr;
   int bands_ = 0;
-  bool open_ = false;
-  bool stop_ = false;
-  uint64_t generation_ = 0;
-  int sleepers_ = 0;
-  int busy_ = 0;
-  // The next band to draw, and the last job's generation for workers that look without the
-  // lock.
-  std::atomic<int> next_{0};
-  std::atomic<uint64_t> published_{0};
+  std::atomic<bool> open_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> generation_{0};  // one more for every job, and to stop
+  std::atomic<int> next_{0};             // the next band to draw
+  std::atomic<int> active_{0};           // workers in the job
 };
 
 // The threads that draw bands: set for tests and measurements, 0 for the default.
