@@ -260,8 +260,8 @@ struct Coverage {
 constexpr int kMaxThreads = 8;
 // A shape is split only when its box holds at least this many pixels, in bands of at least
 // this many rows: below that, handing the bands out costs more than it saves (measured with
-// the circles of BM_CircleBands: a 64x64 one breaks even, a 96x96 one gains).
-constexpr int64_t kBandMinPixels = 96 * 96;
+// the circles of BM_CircleBands: a 96x96 one loses, a 128x128 one gains a little).
+constexpr int64_t kBandMinPixels = 128 * 128;
 constexpr int kBandMinRows = 16;
 // A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
 // come one after the other while a picture is drawn; none come while the toy idles).
