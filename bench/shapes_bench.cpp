@@ -5,6 +5,7 @@
 
 #include "lanthorn/Gfx.h"
 #include "platform/BitmapData.h"
+#include "platform/Shape.h"
 
 namespace Gfx = lanthorn::Gfx;
 
@@ -95,5 +96,26 @@ BENCHMARK(BM_OutlinedShapes)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond);
+
+// One filled circle at alpha 0.7 whose box is state.range(0) pixels on a side, drawn 100 times
+// with state.range(1) threads: where drawing a shape in bands starts to pay. Wall time.
+void BM_CircleBands(benchmark::State& state) {
+  const double side = double(state.range(0));
+  platform::setShapeThreads(int(state.range(1)));
+  platform::Shape shape;
+  shape.graphics.beginFill(0x44891A, 0.7);
+  shape.graphics.drawCircle(side / 2 + 0.3, side / 2 + 0.3, side / 2 - 1.5);
+  shape.graphics.endFill();
+  platform::BitmapData bmp(int(side) + 2, int(side) + 2, true, 0);
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) bmp.draw(shape);
+  }
+  platform::setShapeThreads(0);
+}
+BENCHMARK(BM_CircleBands)
+    ->ArgNames({"side", "threads"})
+    ->ArgsProduct({{48, 64, 96, 128, 192, 256}, {1, 2, 4}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/Scene.h"
+#include "platform/Shape.h"
 #include "platform/Trace.h"
 #include "tests/support/Headless.h"
 
@@ -246,6 +247,16 @@ class BudgetReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --shape_threads=N: the threads that draw large shapes (default: the cores, at most 8).
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--shape_threads=", 0) == 0) {
+      platform::setShapeThreads(std::stoi(arg.substr(16)));
+      for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+      --argc;
+      --i;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BudgetReporter reporter;

@@ -84,6 +84,11 @@ class Graphics {
   int lineFigure_ = -1;  // the polyline a lineTo extends in the strokes, or -1
 };
 
+// How many threads draw a large shape in bands of rows (the one that draws it among them; the
+// picture is the same whatever the number): by default as many as the cores the process may
+// run on, at most 8. For tests and measurements; 0 goes back to the default.
+void setShapeThreads(int threads);
+
 // A display object that shows its graphics.
 class Shape : public DisplayObject {
  public:

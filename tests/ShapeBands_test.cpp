@@ -1,0 +1,119 @@
+// Large shapes are drawn in bands of rows on several threads: the picture must be bit for bit
+// the one a single thread draws, whatever the number of threads and wherever the bands fall.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/BitmapData.h"
+#include "platform/Geom.h"
+#include "platform/Shape.h"
+
+using platform::BitmapData;
+using platform::Matrix;
+using platform::Shape;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// A seeded run of shapes of every kind: filled and outlined circles, rings, filled and outlined
+// polygons and open polylines, from a few pixels to larger than the target, many of them partly
+// or wholly off it, most with alpha below 1.
+std::vector<std::unique_ptr<Shape>> seededShapes(unsigned seed, int count) {
+  std::mt19937 rng(seed);
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * double(rng() % 1000000) / 1000000.0;
+  };
+  const double alphas[] = {0.3, 0.7, 1.0, 0.55};
+  std::vector<std::unique_ptr<Shape>> shapes;
+  for (int i = 0; i < count; ++i) {
+    auto shape = std::make_unique<Shape>();
+    auto& g = shape->graphics;
+    const uint32_t color = rng() & 0xFFFFFF;
+    const double alpha = alphas[rng() % 4];
+    const bool big = rng() % 3 != 0;
+    const double size = big ? uniform(40, 260) : uniform(1, 20);
+    const double cx = uniform(-80, kWidth + 80), cy = uniform(-80, kHeight + 80);
+    switch (rng() % 5) {
+      case 0:  // a filled circle, sometimes outlined
+        if (rng() % 2) g.lineStyle(uniform(0, 12), rng() & 0xFFFFFF, alpha);
+        g.beginFill(color, alpha);
+        g.drawCircle(cx, cy, size);
+        g.endFill();
+        break;
+      case 1:  // a ring
+        g.lineStyle(uniform(0, 60), color, alpha);
+        g.drawCircle(cx, cy, size);
+        break;
+      case 2:  // a filled polygon, sometimes outlined
+      case 3: {
+        const bool outlined = rng() % 2;
+        if (outlined) g.lineStyle(uniform(0, 20), rng() & 0xFFFFFF, alpha);
+        g.beginFill(color, alpha);
+        const int corners = 3 + int(rng() % 6);
+        g.moveTo(cx + uniform(-size, size), cy + uniform(-size, size));
+        for (int k = 1; k < corners; ++k)
+          g.lineTo(cx + uniform(-size, size), cy + uniform(-size, size));
+        g.endFill();
+        break;
+      }
+      default: {  // an open polyline
+        g.lineStyle(uniform(0, 30), color, alpha);
+        g.moveTo(cx, cy);
+        for (int k = 0; k < 4; ++k) g.lineTo(cx + uniform(-size, size), cy + uniform(-size, size));
+        break;
+      }
+    }
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
+std::vector<uint32_t> drawWith(int threads, bool transparent, uint32_t background,
+                               const std::vector<std::unique_ptr<Shape>>& shapes) {
+  platform::setShapeThreads(threads);
+  BitmapData bmp(kWidth, kHeight, transparent, background);
+  for (const auto& shape : shapes) bmp.draw(*shape);
+  platform::setShapeThreads(0);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(bmp.getPixel32(x, y));
+  }
+  return pixels;
+}
+
+TEST(ShapeBands, ManyThreadsDrawWhatOneDraws) {
+  const struct {
+    const char* name;
+    bool transparent;
+    uint32_t background;
+    unsigned seed;
+  } cases[] = {
+      {"transparent, clear", true, 0x00000000u, 11},
+      {"transparent, half alpha", true, 0x80336699u, 12},
+      {"opaque, white", false, 0xFFFFFFFFu, 13},
+      {"opaque, dark", false, 0xFF102030u, 14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto shapes = seededShapes(c.seed, 60);
+    const std::vector<uint32_t> one = drawWith(1, c.transparent, c.background, shapes);
+    for (int threads : {2, 3, 5, 8}) {
+      SCOPED_TRACE(threads);
+      const std::vector<uint32_t> many = drawWith(threads, c.transparent, c.background, shapes);
+      int differ = 0, first = -1;
+      for (size_t i = 0; i < one.size(); ++i) {
+        if (one[i] != many[i]) {
+          if (first < 0) first = int(i);
+          ++differ;
+        }
+      }
+      EXPECT_EQ(differ, 0) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
+    }
+  }
+}
+
+}  // namespace
