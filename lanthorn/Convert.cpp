@@ -100,6 +100,14 @@ int toint(bool) {
 
 int toint(double value) {
   if (!std::isfinite(value)) return 0;
+  // Most values are whole already (the floor of a random draw) or lie well away from a whole
+  // number; below 1e9, rounding to 15 digits moves a value by at most 5e-6, so it cannot carry
+  // such a value past a whole number and the text round trip below is not needed.
+  if (std::abs(value) < 1e9) {
+    const double whole = std::trunc(value);
+    const double part = std::abs(value - whole);
+    if (part == 0 || (part > 1e-5 && part < 1 - 1e-5)) return static_cast<int>(whole);
+  }
   // Round to 15 significant digits first, as the text form of the real does.
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "tests/support/SoundState.h"
@@ -75,6 +78,40 @@ TEST(Convert, TointOfTexts) {
   EXPECT_EQ(Convert::toint(static_cast<const char*>(nullptr)), 0);
   EXPECT_EQ(Convert::toint(nullptr), 0);
   EXPECT_EQ(Convert::toint(true), 0);
+}
+
+// toint of a real is the whole part of the real's 15-digit text form: checked against that
+// round trip on whole numbers, numbers a hair off a whole one and numbers in between, at every
+// magnitude up to beyond the int range.
+TEST(Convert, TointMatchesTheFifteenDigitText) {
+  auto byText = [](double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double rounded = v;
+    std::from_chars(buf, res.ptr, rounded, std::chars_format::scientific);
+    rounded = std::trunc(rounded);
+    if (rounded >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (rounded <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
+  };
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int checked = 0;
+  for (double scale = 1e-7; scale < 1e11; scale *= 3.7) {
+    for (int i = 0; i < 400; ++i) {
+      const double base = std::floor(unit(rng) * scale);
+      const double offsets[] = {0,      unit(rng),         1e-5, -1e-5, 1.0001e-5, 1 - 1e-5, 5e-15,
+                                -5e-15, 1e-12 * unit(rng), 0.5};
+      for (double off : offsets) {
+        for (double v : {base + off, -(base + off), std::nextafter(base + off, 0.0),
+                         std::nextafter(base + off, 1e300)}) {
+          ASSERT_EQ(Convert::toint(v), byText(v)) << std::setprecision(17) << v;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 TEST(Convert, TointOfNumbers) {
