@@ -323,8 +323,46 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   // clear, which blends to nothing), then one blend of the piece.
   constexpr int kPiece = 256;
   uint32_t samples[kPiece];
+  // Where the matrix moves rows of pixels onto rows, one pixel to one pixel (whole-pixel moves,
+  // flips, half turns), a target row reads one source row, forwards or backwards. Nearest
+  // sampling then reads the same pixels as the general sum below, as long as u and v, which
+  // drift by less than 0.01 across the box, start well inside a pixel: then each floor is the
+  // first one plus the step.
+  const int stepU = inv.a > 0 ? 1 : -1;
+  const double span = double(x1 - x0);
+  const bool rowToRow =
+      !smoothing && std::abs(inv.a - stepU) * span < 0.01 && std::abs(inv.b) * span < 0.01;
   for (int y = y0; y < y1; ++y) {
     const double cy = y + 0.5;
+    if (rowToRow) {
+      const double cx = x0 + 0.5;
+      const double u = inv.a * cx + inv.c * cy + inv.tx;
+      const double v = inv.b * cx + inv.d * cy + inv.ty;
+      const double fu = u - std::floor(u), fv = v - std::floor(v);
+      if (fu > 0.1 && fu < 0.9 && fv > 0.1 && fv < 0.9) {
+        if (v < 0 || v >= srcH) continue;  // the whole row reads outside: clear
+        const uint32_t* srcRow = sp + size_t(int(v)) * size_t(srcW);
+        const double u0 = std::floor(u);
+        // The pixels whose u lies in [0, srcW): u0 + stepU k for k in [k0, k1).
+        const double kLo = stepU > 0 ? -u0 : u0 - (srcW - 1);
+        const double kHi = stepU > 0 ? srcW - u0 : u0 + 1;
+        const int k0 = int(std::clamp(kLo, 0.0, span));
+        const int k1 = int(std::clamp(kHi, 0.0, span));
+        for (int px = x0 + k0; px < x0 + k1; px += kPiece) {
+          const int end = std::min(x0 + k1, px + kPiece);
+          int iu = int(u0) + stepU * (px - x0);
+          for (int x = px; x < end; ++x, iu += stepU) {
+            uint32_t s = srcRow[iu];
+            if (opaqueSource) s |= 0xFF000000u;
+            if (useCt) s = transformColour(s);
+            samples[x - px] = s;
+          }
+          pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,
+                               end - px, !transparent_);
+        }
+        continue;
+      }
+    }
     for (int px = x0; px < x1; px += kPiece) {
       const int end = std::min(x1, px + kPiece);
       for (int x = px; x < end; ++x) {
