@@ -542,14 +542,15 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
 constexpr int kReuseMaxPoints = 4096;
 constexpr size_t kReuseEntries = 4;
 
-// The spans of the last few outlines the rasteriser drew whole, blended again for an outline that
-// is the same up to a move by whole pixels (the same shape drawn again elsewhere at the same
-// fraction of a pixel): the rasteriser's spans move with it and do not change.
+// The last few outlines drawn, and the spans the rasteriser gave for those drawn more than once,
+// blended again for an outline that is the same up to a move by whole pixels (the same shape
+// drawn again elsewhere at the same fraction of a pixel): the rasteriser's spans move with it and
+// do not change. An outline is only remembered the first time, so that shapes drawn once cost no
+// more than a comparison; its spans are kept the second time, when it lies wholly inside the box.
 class SpanReuse {
  public:
-  // Looks the outline (of a shape with this box on the target, clipped) up: on a match, sets the
-  // coverage to replay the kept spans; otherwise, when the outline lies wholly inside the box and
-  // is drawn in one piece, to record its spans in place of the oldest entry.
+  // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
+  // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
   void prepare(const FT_Outline& o, const PixelBox& box, Coverage& c) {
     const int n = o.n_points;
     if (n <= 0 || n > kReuseMaxPoints || inBands(box)) return;
@@ -565,37 +566,49 @@ class SpanReuse {
     const FT_Pos width = (x1 >> 6) - px + 1, height = (y1 >> 6) - py + 1;
     const FT_Pos tx = c.ox + px, ty = c.oy + py;
     key_.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       key_[size_t(i)] = {o.points[i].x - px * 64, o.points[i].y - py * 64};
-    for (Entry& e : entries_) {
-      if (e.matches(o, key_)) {
-        e.used = ++clock_;
-        c.replay = &e.spans;
-        c.ox = int(tx);
-        c.oy = int(ty);
-        return;
+    }
+    Entry* e = nullptr;
+    for (Entry& f : entries_) {
+      if (f.matches(o, key_)) {
+        e = &f;
+        break;
       }
     }
-    if (tx < box.x0 || ty < box.y0 || tx + width > box.x1 || ty + height > box.y1) return;
-    Entry* e = &entries_[0];
-    for (Entry& f : entries_) {
-      if (f.used < e->used) e = &f;
+    if (!e) {
+      e = &entries_[0];
+      for (Entry& f : entries_) {
+        if (f.used < e->used) e = &f;
+      }
+      e->used = ++clock_;
+      e->recorded = false;
+      e->flags = o.flags;
+      e->points.swap(key_);
+      e->tags.assign(o.tags, o.tags + n);
+      e->contours.assign(o.contours, o.contours + o.n_contours);
+      return;
     }
     e->used = ++clock_;
-    e->flags = o.flags;
-    e->points.swap(key_);
-    e->tags.assign(o.tags, o.tags + n);
-    e->contours.assign(o.contours, o.contours + o.n_contours);
-    e->spans.clear();
-    e->spans.width = int(width);
-    c.record = &e->spans;
-    c.recordX = int(px);
-    c.recordY = int(py);
+    if (e->recorded) {
+      c.replay = &e->spans;
+      c.ox = int(tx);
+      c.oy = int(ty);
+    } else if (tx >= box.x0 && ty >= box.y0 && tx + width <= box.x1 && ty + height <= box.y1) {
+      // Nothing clips its spans: keep them.
+      e->recorded = true;
+      e->spans.clear();
+      e->spans.width = int(width);
+      c.record = &e->spans;
+      c.recordX = int(px);
+      c.recordY = int(py);
+    }
   }
 
  private:
   struct Entry {
     uint64_t used = 0;  // 0: empty
+    bool recorded = false;
     int flags = 0;
     std::vector<FT_Vector> points;  // from the whole-pixel origin
     std::vector<char> tags;
