@@ -8,11 +8,13 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
@@ -241,12 +243,82 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   }
 }
 
+// The spans the rasteriser gave for one outline, call by call, with rows and x from a
+// whole-pixel origin; they reach width pixels right of it.
+struct SpanRecord {
+  struct Call {
+    int y;
+    uint32_t first, count;
+  };
+  std::vector<Call> calls;
+  std::vector<FT_Span> spans;
+  int width = 0;
+  void clear() {
+    calls.clear();
+    spans.clear();
+  }
+};
+
+// Blends the rasteriser's spans as blendSpans does and keeps them, moved by (dx, dy).
+struct RecordingWriter {
+  SpanWriter writer;
+  SpanRecord* record;
+  int dx, dy;
+};
+void recordSpans(int y, int count, const FT_Span* spans, void* user) {
+  RecordingWriter& r = *static_cast<RecordingWriter*>(user);
+  SpanRecord& rec = *r.record;
+  rec.calls.push_back({y - r.dy, uint32_t(rec.spans.size()), uint32_t(count)});
+  for (int i = 0; i < count; ++i) {
+    rec.spans.push_back({short(spans[i].x - r.dx), spans[i].len, spans[i].coverage});
+  }
+  blendSpans(y, count, spans, &r.writer);
+}
+
+// Blends recorded spans, their origin at (w.ox, w.oy), cut to the box. Cutting the spans gives
+// what the rasteriser gives with the box as its clip: it clips whole rows, and pixels left of the
+// clip still add their cover to those right of it.
+void replaySpans(const SpanRecord& rec, const PixelBox& box, const SpanWriter& w) {
+  void* user = const_cast<SpanWriter*>(&w);
+  const int cx0 = box.x0 - w.ox, cx1 = box.x1 - w.ox;
+  const int cy0 = box.y0 - w.oy, cy1 = box.y1 - w.oy;
+  const bool wholeRows = cx0 <= 0 && rec.width <= cx1;
+  constexpr int kCut = 32;
+  FT_Span cut[kCut];
+  for (const SpanRecord::Call& call : rec.calls) {
+    if (call.y < cy0 || call.y >= cy1) continue;
+    const FT_Span* spans = &rec.spans[call.first];
+    if (wholeRows) {
+      blendSpans(call.y, int(call.count), spans, user);
+      continue;
+    }
+    int k = 0;
+    for (uint32_t i = 0; i < call.count; ++i) {
+      const int a = std::max<int>(spans[i].x, cx0);
+      const int b = std::min<int>(spans[i].x + spans[i].len, cx1);
+      if (a >= b) continue;
+      cut[k++] = {short(a), static_cast<unsigned short>(b - a), spans[i].coverage};
+      if (k == kCut) {
+        blendSpans(call.y, k, cut, user);
+        k = 0;
+      }
+    }
+    if (k > 0) blendSpans(call.y, k, cut, user);
+  }
+}
+
 // The coverage of one layer: an outline in 26.6 fixed point with its origin on the target, or
 // (outline null) every pixel of the box wholly.
 struct Coverage {
   FT_Library library = nullptr;
   FT_Outline* outline = nullptr;
   int ox = 0, oy = 0;
+  // Spans of an earlier outline to blend instead of rasterising this one, from (ox, oy).
+  const SpanRecord* replay = nullptr;
+  // Where to keep the rasteriser's spans, from (ox + recordX, oy + recordY), when it draws the
+  // outline in one piece.
+  SpanRecord* record = nullptr;
+  int recordX = 0, recordY = 0;
 };
 
 // Large shapes are drawn in horizontal bands on several threads at once. The rasteriser works
@@ -261,6 +333,12 @@ constexpr int kBandMinRows = 16;
 // A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
 // come one after the other while a picture is drawn; none come while the toy idles).
 constexpr auto kWorkerLinger = std::chrono::microseconds(50);
+
+// Whether a shape with this box is drawn in bands (when there are threads for them).
+bool inBands(const PixelBox& box) {
+  const int rows = box.y1 - box.y0;
+  return int64_t(rows) * (box.x1 - box.x0) >= kBandMinPixels && rows >= 2 * kBandMinRows;
+}
 
 // The cores this process may run on, at most kMaxThreads.
 int defaultThreads() {
@@ -400,6 +478,11 @@ void blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
   params.gray_spans = blendSpans;
   params.user = const_cast<SpanWriter*>(&w);
+  RecordingWriter recording{w, coverage.record, coverage.recordX, coverage.recordY};
+  if (coverage.record) {
+    params.gray_spans = recordSpans;
+    params.user = &recording;
+  }
   params.clip_box = {box.x0 - coverage.ox, box.y0 - coverage.oy, box.x1 - coverage.ox,
                      box.y1 - coverage.oy};
   FT_Outline_Render(library, coverage.outline, &params);
@@ -438,11 +521,15 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
     }
     return;
   }
-  const int rows = box.y1 - box.y0;
-  if (int64_t(rows) * (box.x1 - box.x0) >= kBandMinPixels && rows >= 2 * kBandMinRows) {
+  if (coverage.replay) {
+    replaySpans(*coverage.replay, box, w);
+    return;
+  }
+  if (inBands(box) && !coverage.record) {
     // Another thread drawing a shape at the same time draws its own alone.
     std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
     if (BandPool* pool = lock ? bandPool() : nullptr) {
+      const int rows = box.y1 - box.y0;
       const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads())};
       pool->run(BandJob::draw, &job, job.bands, coverage.library);
       return;
@@ -450,6 +537,96 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
   }
   blendRows(coverage.library, box, coverage, w);
 }
+
+// Outlines of up to this many points are kept for reuse, the last few of them.
+constexpr int kReuseMaxPoints = 4096;
+constexpr size_t kReuseEntries = 4;
+
+// The last few outlines drawn, and the spans the rasteriser gave for those drawn more than once,
+// blended again for an outline that is the same up to a move by whole pixels (the same shape
+// drawn again elsewhere at the same fraction of a pixel): the rasteriser's spans move with it and
+// do not change. An outline is only remembered the first time, so that shapes drawn once cost no
+// more than a comparison; its spans are kept the second time, when it lies wholly inside the box.
+class SpanReuse {
+ public:
+  // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
+  // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
+  void prepare(const FT_Outline& o, const PixelBox& box, Coverage& c) {
+    const int n = o.n_points;
+    if (n <= 0 || n > kReuseMaxPoints || inBands(box)) return;
+    FT_Pos x0 = o.points[0].x, y0 = o.points[0].y, x1 = x0, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+      x0 = std::min(x0, o.points[i].x);
+      y0 = std::min(y0, o.points[i].y);
+      x1 = std::max(x1, o.points[i].x);
+      y1 = std::max(y1, o.points[i].y);
+    }
+    // The whole pixel at the outline's top left, and the pixels its cells can reach from there.
+    const FT_Pos px = x0 >> 6, py = y0 >> 6;
+    const FT_Pos width = (x1 >> 6) - px + 1, height = (y1 >> 6) - py + 1;
+    const FT_Pos tx = c.ox + px, ty = c.oy + py;
+    key_.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      key_[size_t(i)] = {o.points[i].x - px * 64, o.points[i].y - py * 64};
+    }
+    Entry* e = nullptr;
+    for (Entry& f : entries_) {
+      if (f.matches(o, key_)) {
+        e = &f;
+        break;
+      }
+    }
+    if (!e) {
+      e = &entries_[0];
+      for (Entry& f : entries_) {
+        if (f.used < e->used) e = &f;
+      }
+      e->used = ++clock_;
+      e->recorded = false;
+      e->flags = o.flags;
+      e->points.swap(key_);
+      e->tags.assign(o.tags, o.tags + n);
+      e->contours.assign(o.contours, o.contours + o.n_contours);
+      return;
+    }
+    e->used = ++clock_;
+    if (e->recorded) {
+      c.replay = &e->spans;
+      c.ox = int(tx);
+      c.oy = int(ty);
+    } else if (tx >= box.x0 && ty >= box.y0 && tx + width <= box.x1 && ty + height <= box.y1) {
+      // Nothing clips its spans: keep them.
+      e->recorded = true;
+      e->spans.clear();
+      e->spans.width = int(width);
+      c.record = &e->spans;
+      c.recordX = int(px);
+      c.recordY = int(py);
+    }
+  }
+
+ private:
+  struct Entry {
+    uint64_t used = 0;  // 0: empty
+    bool recorded = false;
+    int flags = 0;
+    std::vector<FT_Vector> points;  // from the whole-pixel origin
+    std::vector<char> tags;
+    std::vector<short> contours;
+    SpanRecord spans;
+
+    bool matches(const FT_Outline& o, const std::vector<FT_Vector>& key) const {
+      return used != 0 && flags == o.flags && points.size() == key.size() &&
+             contours.size() == size_t(o.n_contours) &&
+             std::memcmp(points.data(), key.data(), key.size() * sizeof(FT_Vector)) == 0 &&
+             std::memcmp(contours.data(), o.contours, contours.size() * sizeof(short)) == 0 &&
+             std::memcmp(tags.data(), o.tags, tags.size()) == 0;
+    }
+  };
+  std::array<Entry, kReuseEntries> entries_;
+  std::vector<FT_Vector> key_;
+  uint64_t clock_ = 0;
+};
 
 // A closed path of four corners (a fifth point may repeat the first) along the axes, every
 // corner on whole pixels: the rectangle it bounds, [x0, x1) x [y0, y1).
@@ -492,6 +669,7 @@ struct Graphics::Scratch {
   FT_Library library = nullptr;
   FT_Stroker stroker = nullptr;
   OutlineBuffer outline;
+  SpanReuse reuse;
   // Whether the stroker's outlines turn the positive way (as a circle drawn with a growing
   // angle does); circles of strokes turn the same way, so that they add up with the rest.
   bool strokesPositive = true;
@@ -549,7 +727,9 @@ struct Graphics::Scratch {
   void flush(BitmapData& target, const PixelBox& box, bool fill, int ox, int oy) {
     if (outline.empty()) return;
     FT_Outline o = outline.view(fill ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE);
-    blendShape(target, box, {library, &o, ox, oy}, sources);
+    Coverage coverage{library, &o, ox, oy};
+    reuse.prepare(o, box, coverage);
+    blendShape(target, box, coverage, sources);
     outline.clear();
   }
 

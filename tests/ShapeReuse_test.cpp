@@ -1,0 +1,211 @@
+// A shape drawn again at a whole-pixel offset may blend the coverage it had before instead of
+// rasterising its outline again: the pictures must be bit for bit the ones each shape gives when
+// drawn by a Graphics of its own, which has drawn nothing before it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/BitmapData.h"
+#include "platform/Geom.h"
+#include "platform/Shape.h"
+
+using platform::BitmapData;
+using platform::Graphics;
+using platform::Matrix;
+using platform::Shape;
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+enum class Kind { Fill, Ring, FillAndRing, Triangle, Polyline };
+
+struct Draw {
+  Kind kind;
+  double x, y;
+  double size;  // radius, or half the width of the triangle and polyline
+  double thickness = 1;
+  uint32_t color = 0x3366CC;
+  double alpha = 0.6;
+};
+
+struct Case {
+  std::string name;
+  std::vector<Draw> draws;
+};
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The draw's path, about (cx, cy).
+void build(Graphics& g, const Draw& d, double cx, double cy) {
+  const double s = d.size;
+  switch (d.kind) {
+    case Kind::Fill:
+      g.beginFill(d.color, d.alpha);
+      g.drawCircle(cx, cy, s);
+      g.endFill();
+      break;
+    case Kind::Ring:
+      g.lineStyle(d.thickness, d.color, d.alpha);
+      g.drawCircle(cx, cy, s);
+      break;
+    case Kind::FillAndRing:
+      g.lineStyle(d.thickness, d.color ^ 0xFFFFFF, d.alpha);
+      g.beginFill(d.color, d.alpha);
+      g.drawCircle(cx, cy, s);
+      g.endFill();
+      break;
+    case Kind::Triangle:
+      g.beginFill(d.color, d.alpha);
+      g.moveTo(cx - s, cy + s * 0.7);
+      g.lineTo(cx + s * 0.9, cy + s * 0.6);
+      g.lineTo(cx + s * 0.1, cy - s);
+      g.endFill();
+      break;
+    case Kind::Polyline:  // through the stroker: round joins and caps
+      g.lineStyle(d.thickness, d.color, d.alpha);
+      g.moveTo(cx - s, cy);
+      g.lineTo(cx - s * 0.3, cy - s * 0.8);
+      g.lineTo(cx + s * 0.2, cy + s * 0.5);
+      g.lineTo(cx + s, cy - s * 0.4);
+      break;
+  }
+}
+
+// Draws the path at (d.x, d.y): moved there by the matrix, as the toy draws, or with its
+// coordinates there.
+void drawInto(BitmapData& bmp, Shape& shape, const Draw& d, bool byMatrix) {
+  shape.graphics.clear();
+  if (byMatrix) {
+    build(shape.graphics, d, 0, 0);
+    const Matrix m{1, 0, 0, 1, d.x, d.y};
+    bmp.draw(shape, &m);
+  } else {
+    build(shape.graphics, d, d.x, d.y);
+    bmp.draw(shape);
+  }
+}
+
+// The grid of small circles of the toy's pattern background, at one fraction of a pixel.
+Case pattern() {
+  Case c{"Pattern", {}};
+  const double ox = std::fmod(1234.37, 20.0), oy = std::fmod(-87.61, 20.0);
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 10; ++i) c.draws.push_back({Kind::Fill, ox + 20 * i, oy + 20 * j, 8});
+  }
+  return c;
+}
+
+// One shape at whole-pixel steps, then at fractions of a pixel, overlapping one another.
+Case steps(Kind kind, double size, double thickness) {
+  Case c{"Steps", {}};
+  for (int k = 0; k < 12; ++k) {
+    c.draws.push_back({kind, 40.3 + k * 3, 30.55 + k * 2, size, thickness});
+  }
+  const double fractions[] = {0.1, 1.0 / 64, 1.0 / 128, 0.5, 1.0 / 3, 0.999, 1.001};
+  for (double f : fractions) {
+    for (int k = 0; k < 6; ++k) {
+      c.draws.push_back({kind, 60.3 + k * f + (k % 2) * 7, 80.55 + k * f, size, thickness});
+      c.draws.push_back({kind, 60.3 + 7 * (k % 2), 80.55 + k * f, size, thickness});
+    }
+  }
+  return c;
+}
+
+// A shape moved by whole pixels from beyond each edge of the target into it (cut by the edge the
+// first times it is drawn), then drawn whole and moved by whole and half pixels across each edge.
+Case edges(Kind kind, double size) {
+  Case c{"Edges", {}};
+  const int reach = int(size) + 4;
+  for (int k = -reach; k <= reach; ++k) {
+    c.draws.push_back({kind, k + 0.1, 30.2, size, 2});
+    c.draws.push_back({kind, kWidth - k + 0.3, 40.4, size, 2});
+    c.draws.push_back({kind, 70.5, k + 0.6, size, 2});
+    c.draws.push_back({kind, 80.7, kHeight - k + 0.9, size, 2});
+  }
+  const double fx = 0.375, fy = 0.8125;
+  c.draws.push_back({kind, 50 + fx, 50 + fy, size, 2});
+  for (int k = -reach; k <= reach; ++k) {
+    for (double half : {0.0, 0.5}) {
+      c.draws.push_back({kind, k + fx + half, 40 + k + fy, size, 2});
+      c.draws.push_back({kind, kWidth + k + fx + half, 60 + fy, size, 2});
+      c.draws.push_back({kind, 30 + k + fx, k + fy + half, size, 2});
+      c.draws.push_back({kind, 90 + fx, kHeight + k + fy + half, size, 2});
+      c.draws.push_back({kind, kWidth + k + fx, kHeight + k + fy, size, 2});
+    }
+  }
+  return c;
+}
+
+// The same outlines in other colours and alphas, filled and outlined in turn.
+Case colours() {
+  Case c{"Colours", {}};
+  const uint32_t colors[] = {0xFF0000, 0x00FF80, 0x102030, 0xFFFFFF};
+  const double alphas[] = {1.0, 0.25, 0.7, 0.01};
+  for (int k = 0; k < 16; ++k) {
+    const Kind kind = k % 3 == 0 ? Kind::Ring : k % 3 == 1 ? Kind::Fill : Kind::FillAndRing;
+    c.draws.push_back(
+        {kind, 20.7 + k * 7, 60.2 + (k % 4), 9, double(k % 4), colors[k % 4], alphas[(k / 4) % 4]});
+  }
+  return c;
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> all{pattern(), colours()};
+  auto add = [&](Case c, const std::string& what) {
+    c.name += what;
+    all.push_back(std::move(c));
+  };
+  add(steps(Kind::Fill, 8, 1), "Fill");
+  add(steps(Kind::Ring, 6.5, 0), "HairlineRing");
+  add(steps(Kind::Ring, 10, 3.5), "ThickRing");
+  add(steps(Kind::FillAndRing, 5, 2), "FillAndRing");
+  add(steps(Kind::Triangle, 9, 1), "Triangle");
+  add(steps(Kind::Polyline, 9, 2.5), "Polyline");
+  add(edges(Kind::Fill, 8), "Fill");
+  add(edges(Kind::Ring, 12), "Ring");
+  add(edges(Kind::Triangle, 10), "Triangle");
+  add(edges(Kind::Polyline, 10), "Polyline");
+  return all;
+}
+
+class ShapeReuse : public testing::TestWithParam<Case> {};
+
+TEST_P(ShapeReuse, ReusedCoverageGivesTheSamePixels) {
+  const Case& c = GetParam();
+  for (bool transparent : {false, true}) {
+    for (bool byMatrix : {true, false}) {
+      const uint32_t background = transparent ? 0x40806040u : 0xFF204060u;
+      BitmapData reused(kWidth, kHeight, transparent, background);
+      BitmapData fresh(kWidth, kHeight, transparent, background);
+      Shape shape;
+      for (const Draw& d : c.draws) {
+        drawInto(reused, shape, d, byMatrix);
+        Shape own;
+        drawInto(fresh, own, d, byMatrix);
+      }
+      int differ = 0, firstX = -1, firstY = -1;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          if (reused.getPixel32(x, y) != fresh.getPixel32(x, y) && differ++ == 0) {
+            firstX = x;
+            firstY = y;
+          }
+        }
+      }
+      EXPECT_EQ(differ, 0) << (transparent ? "see-through" : "opaque")
+                           << (byMatrix ? ", moved by the matrix" : ", at its coordinates")
+                           << ": first at " << firstX << "," << firstY;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
