@@ -160,10 +160,18 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
   }
   const std::vector<Thing> full = Game::objects;
   const Game game = t.scene->game;
+  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Game::objects = full;
     t.scene->game = game;
+    // Each step's picture a little apart from the last, as a running toy's is: every object at
+    // a fraction of a pixel of its own, so no step draws what an earlier one drew.
+    const double shift = 0.0137 * (++round % 60);
+    for (Thing& thing : Game::objects) {
+      thing.x += shift;
+      thing.y += shift;
+    }
     state.ResumeTiming();
     t.step();
   }
