@@ -5,10 +5,10 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +19,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/PixelBlend.h"
 
@@ -501,7 +502,11 @@ struct BandJob {
     const int rows = b.y1 - b.y0;
     const PixelBox band{b.x0, b.y0 + int(int64_t(rows) * i / j.bands), b.x1,
                         b.y0 + int(int64_t(rows) * (i + 1) / j.bands)};
-    blendRows(library, band, *j.coverage, *j.writer);
+    if (j.coverage->replay) {
+      replaySpans(*j.coverage->replay, band, *j.writer);
+    } else {
+      blendRows(library, band, *j.coverage, *j.writer);
+    }
   }
 };
 
@@ -521,10 +526,6 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
     }
     return;
   }
-  if (coverage.replay) {
-    replaySpans(*coverage.replay, box, w);
-    return;
-  }
   if (inBands(box) && !coverage.record) {
     // Another thread drawing a shape at the same time draws its own alone.
     std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
@@ -535,25 +536,36 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
       return;
     }
   }
-  blendRows(coverage.library, box, coverage, w);
+  if (coverage.replay) {
+    replaySpans(*coverage.replay, box, w);
+  } else {
+    blendRows(coverage.library, box, coverage, w);
+  }
 }
 
-// Outlines of up to this many points are kept for reuse, the last few of them.
-constexpr int kReuseMaxPoints = 4096;
-constexpr size_t kReuseEntries = 4;
+// Outlines of up to this many points are kept for reuse.
+constexpr int kReuseMaxPoints = 8192;
+// Slots of the table of outlines seen once (a hash each).
+constexpr size_t kSeenSlots = size_t(1) << 16;
+// No outline is kept while those kept take this many bytes or more.
+constexpr size_t kReuseBudget = size_t(32) << 20;
+// Memory dropped from the kept outlines is given back to the system from this much on.
+constexpr size_t kReuseGiveBack = size_t(1) << 20;
 
-// The last few outlines drawn, and the spans the rasteriser gave for those drawn more than once,
-// blended again for an outline that is the same up to a move by whole pixels (the same shape
-// drawn again elsewhere at the same fraction of a pixel): the rasteriser's spans move with it and
-// do not change. An outline is only remembered the first time, so that shapes drawn once cost no
-// more than a comparison; its spans are kept the second time, when it lies wholly inside the box.
+// Spans the rasteriser gave for outlines drawn more than once, blended again for an outline
+// that is the same up to a move by whole pixels (the same shape drawn again elsewhere at the
+// same fraction of a pixel, or in the same place on the next picture): the rasteriser's spans
+// move with it and do not change. A shape cut by the box keeps the spans of that cut, found
+// again only under the same cut. The first time an outline is seen only its hash is kept, so
+// that shapes drawn once (moving ones) cost no more than the hash; its spans are kept the second
+// time, and blended from the third.
 class SpanReuse {
  public:
   // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
   // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
   void prepare(const FT_Outline& o, const PixelBox& box, Coverage& c) {
     const int n = o.n_points;
-    if (n <= 0 || n > kReuseMaxPoints || inBands(box)) return;
+    if (n <= 0 || n > kReuseMaxPoints) return;
     FT_Pos x0 = o.points[0].x, y0 = o.points[0].y, x1 = x0, y1 = y0;
     for (int i = 1; i < n; ++i) {
       x0 = std::min(x0, o.points[i].x);
@@ -565,67 +577,135 @@ class SpanReuse {
     const FT_Pos px = x0 >> 6, py = y0 >> 6;
     const FT_Pos width = (x1 >> 6) - px + 1, height = (y1 >> 6) - py + 1;
     const FT_Pos tx = c.ox + px, ty = c.oy + py;
-    key_.resize(size_t(n));
+    // The cut, from that pixel: none when the shape lies wholly inside the box.
+    PixelBox cut{};
+    if (!(tx >= box.x0 && ty >= box.y0 && tx + width <= box.x1 && ty + height <= box.y1)) {
+      cut = {int(box.x0 - tx), int(box.y0 - ty), int(box.x1 - tx), int(box.y1 - ty)};
+    }
+    key_.resize(2 * size_t(n));
+    uint64_t h = mix(0x9E3779B97F4A7C15ull, uint64_t(o.flags) << 32 | uint32_t(n));
+    h = mix(h, uint64_t(uint32_t(cut.x0)) << 32 | uint32_t(cut.y0));
+    h = mix(h, uint64_t(uint32_t(cut.x1)) << 32 | uint32_t(cut.y1));
     for (int i = 0; i < n; ++i) {
-      key_[size_t(i)] = {o.points[i].x - px * 64, o.points[i].y - py * 64};
+      // Within the outline's box: small enough for 32 bits.
+      const auto x = int32_t(o.points[i].x - px * 64), y = int32_t(o.points[i].y - py * 64);
+      key_[2 * size_t(i)] = x;
+      key_[2 * size_t(i) + 1] = y;
+      h = mix(h, uint64_t(uint32_t(x)) << 32 | uint32_t(y));
     }
-    Entry* e = nullptr;
-    for (Entry& f : entries_) {
-      if (f.matches(o, key_)) {
-        e = &f;
-        break;
-      }
-    }
-    if (!e) {
-      e = &entries_[0];
-      for (Entry& f : entries_) {
-        if (f.used < e->used) e = &f;
-      }
-      e->used = ++clock_;
-      e->recorded = false;
-      e->flags = o.flags;
-      e->points.swap(key_);
-      e->tags.assign(o.tags, o.tags + n);
-      e->contours.assign(o.contours, o.contours + o.n_contours);
-      return;
-    }
-    e->used = ++clock_;
-    if (e->recorded) {
-      c.replay = &e->spans;
+    for (int i = 0; i < o.n_contours; ++i) h = mix(h, uint64_t(uint16_t(o.contours[i])));
+    h = finish(h) | 1;  // 0 marks an empty slot
+
+    const uint64_t now = ++clock_;
+    if (now >= nextCheck_ || admitted_ >= kCheckAdmissions) checkRoom(now);
+    auto found = entries_.find(h);
+    if (found != entries_.end() && found->second.matches(o, key_, cut)) {
+      Entry& e = found->second;
+      e.used = now;
+      c.replay = &e.spans;
       c.ox = int(tx);
       c.oy = int(ty);
-    } else if (tx >= box.x0 && ty >= box.y0 && tx + width <= box.x1 && ty + height <= box.y1) {
-      // Nothing clips its spans: keep them.
-      e->recorded = true;
-      e->spans.clear();
-      e->spans.width = int(width);
-      c.record = &e->spans;
-      c.recordX = int(px);
-      c.recordY = int(py);
+      return;
     }
+    if (seen_.empty()) seen_.assign(kSeenSlots, 0);
+    uint64_t& slot = seen_[h & (kSeenSlots - 1)];
+    if (slot != h) {
+      slot = h;
+      return;
+    }
+    // Seen before: keep it, and its spans as the rasteriser gives them now, while there is room.
+    const bool replacing = found != entries_.end();  // another outline with the same hash
+    if (!admitting_ && !replacing) return;
+    ++admitted_;
+    Entry& e = entries_[h];
+    e.used = now;
+    e.flags = o.flags;
+    e.cut = cut;
+    e.points.assign(key_.begin(), key_.end());
+    e.tags.assign(o.tags, o.tags + n);
+    e.contours.assign(o.contours, o.contours + o.n_contours);
+    e.spans.clear();
+    e.spans.width = int(width);
+    c.record = &e.spans;
+    c.recordX = int(px);
+    c.recordY = int(py);
   }
 
  private:
   struct Entry {
-    uint64_t used = 0;  // 0: empty
-    bool recorded = false;
+    uint64_t used = 0;
     int flags = 0;
-    std::vector<FT_Vector> points;  // from the whole-pixel origin
+    PixelBox cut;
+    std::vector<int32_t> points;  // x, y, ... from the whole-pixel origin
     std::vector<char> tags;
     std::vector<short> contours;
     SpanRecord spans;
 
-    bool matches(const FT_Outline& o, const std::vector<FT_Vector>& key) const {
-      return used != 0 && flags == o.flags && points.size() == key.size() &&
-             contours.size() == size_t(o.n_contours) &&
-             std::memcmp(points.data(), key.data(), key.size() * sizeof(FT_Vector)) == 0 &&
+    bool matches(const FT_Outline& o, const std::vector<int32_t>& key, const PixelBox& c) const {
+      return flags == o.flags && points.size() == key.size() &&
+             contours.size() == size_t(o.n_contours) && cut.x0 == c.x0 && cut.y0 == c.y0 &&
+             cut.x1 == c.x1 && cut.y1 == c.y1 &&
+             std::memcmp(points.data(), key.data(), key.size() * sizeof(int32_t)) == 0 &&
              std::memcmp(contours.data(), o.contours, contours.size() * sizeof(short)) == 0 &&
              std::memcmp(tags.data(), o.tags, tags.size()) == 0;
     }
+    size_t bytes() const {
+      return sizeof(Entry) + points.capacity() * sizeof(int32_t) + tags.capacity() +
+             contours.capacity() * sizeof(short) +
+             spans.calls.capacity() * sizeof(SpanRecord::Call) +
+             spans.spans.capacity() * sizeof(FT_Span);
+    }
   };
-  std::array<Entry, kReuseEntries> entries_;
-  std::vector<FT_Vector> key_;
+
+  static uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+  }
+  // Spreads every bit of the hash over all of them (the slot takes the low ones).
+  static uint64_t finish(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+
+  // Every so many lookups (or admissions): drops the entries not used for a while, and keeps
+  // admitting new ones only while all of them fit the budget. Entries in use are not dropped for
+  // new ones: when more shapes come again than fit, a fixed part of them is served every time,
+  // where dropping the oldest would serve none.
+  void checkRoom(uint64_t now) {
+    size_t total = 0, dropped = 0;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->second.used + kStaleLookups < now) {
+        dropped += it->second.bytes();
+        it = entries_.erase(it);
+      } else {
+        total += it->second.bytes();
+        ++it;
+      }
+    }
+    admitting_ = total < kReuseBudget;
+    // The freed memory goes back to the system once there is a fair amount of it: the kept spans
+    // of a busy picture should not stay with the toy for good.
+    if (dropped >= kReuseGiveBack) malloc_trim(0);
+    admitted_ = 0;
+    nextCheck_ = now + kCheckLookups;
+  }
+
+  // An entry not used for this many lookups is dropped; room is checked every kCheckLookups
+  // lookups, and after every kCheckAdmissions admissions.
+  static constexpr uint64_t kStaleLookups = 1 << 16;
+  static constexpr uint64_t kCheckLookups = 1 << 12;
+  static constexpr int kCheckAdmissions = 64;
+
+  std::unordered_map<uint64_t, Entry> entries_;
+  std::vector<uint64_t> seen_;
+  std::vector<int32_t> key_;
   uint64_t clock_ = 0;
+  uint64_t nextCheck_ = 0;
+  bool admitting_ = true;
+  int admitted_ = 0;
 };
 
 // A closed path of four corners (a fifth point may repeat the first) along the axes, every

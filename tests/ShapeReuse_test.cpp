@@ -176,33 +176,95 @@ std::vector<Case> cases() {
 
 class ShapeReuse : public testing::TestWithParam<Case> {};
 
-TEST_P(ShapeReuse, ReusedCoverageGivesTheSamePixels) {
-  const Case& c = GetParam();
-  for (bool transparent : {false, true}) {
-    for (bool byMatrix : {true, false}) {
-      const uint32_t background = transparent ? 0x40806040u : 0xFF204060u;
-      BitmapData reused(kWidth, kHeight, transparent, background);
-      BitmapData fresh(kWidth, kHeight, transparent, background);
-      Shape shape;
-      for (const Draw& d : c.draws) {
-        drawInto(reused, shape, d, byMatrix);
-        Shape own;
-        drawInto(fresh, own, d, byMatrix);
+// Draws the case's shapes through one Shape and each through a Shape of its own, on targets of
+// the given size; a message naming the first pixel that differs, empty when none does.
+std::string compare(const Case& c, bool transparent, bool byMatrix, int width = kWidth,
+                    int height = kHeight) {
+  const uint32_t background = transparent ? 0x40806040u : 0xFF204060u;
+  BitmapData reused(width, height, transparent, background);
+  BitmapData fresh(width, height, transparent, background);
+  Shape shape;
+  for (const Draw& d : c.draws) {
+    drawInto(reused, shape, d, byMatrix);
+    Shape own;
+    drawInto(fresh, own, d, byMatrix);
+  }
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (reused.getPixel32(x, y) != fresh.getPixel32(x, y) && differ++ == 0) {
+        firstX = x;
+        firstY = y;
       }
-      int differ = 0, firstX = -1, firstY = -1;
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          if (reused.getPixel32(x, y) != fresh.getPixel32(x, y) && differ++ == 0) {
-            firstX = x;
-            firstY = y;
-          }
-        }
-      }
-      EXPECT_EQ(differ, 0) << (transparent ? "see-through" : "opaque")
-                           << (byMatrix ? ", moved by the matrix" : ", at its coordinates")
-                           << ": first at " << firstX << "," << firstY;
     }
   }
+  if (differ == 0) return "";
+  return std::to_string(differ) + " pixels differ, " + (transparent ? "see-through" : "opaque") +
+         (byMatrix ? ", moved by the matrix" : ", at its coordinates") + ": first at " +
+         std::to_string(firstX) + "," + std::to_string(firstY);
+}
+
+TEST_P(ShapeReuse, ReusedCoverageGivesTheSamePixels) {
+  for (bool transparent : {false, true}) {
+    for (bool byMatrix : {true, false}) EXPECT_EQ(compare(GetParam(), transparent, byMatrix), "");
+  }
+}
+
+// Pictures drawn one after the other, as the toy draws them: most shapes stay where they were,
+// some shake by whole pixels, some move by fractions of one; small ones and large ones (drawn in
+// bands), whole ones and ones cut by each edge. With one thread and with several.
+TEST(ShapeReuseAcrossPictures, StillAndMovingShapesGiveTheSamePixels) {
+  struct Still {
+    Kind kind;
+    double x, y, size, thickness;
+  };
+  const Still still[] = {
+      {Kind::Ring, 40.3, 50.7, 12, 1},      {Kind::Fill, 100.45, 30.2, 9, 1},
+      {Kind::Ring, 80.1, 60.6, 70, 1},      {Kind::Fill, 75.5, 55.25, 68, 1},
+      {Kind::Ring, 2.3, 60.8, 20, 2},       {Kind::Ring, 158.6, 10.1, 25, 1},
+      {Kind::Fill, 90.2, 118.9, 15, 1},     {Kind::Triangle, 20.7, 100.2, 18, 1},
+      {Kind::Polyline, 130.4, 90.6, 16, 3}, {Kind::FillAndRing, 60.9, 20.4, 11, 2},
+      {Kind::Ring, 80.5, -5.5, 90, 1},
+  };
+  Case c{"Pictures", {}};
+  for (int picture = 0; picture < 5; ++picture) {
+    int k = 0;
+    for (const Still& s : still) {
+      Draw d{s.kind, s.x, s.y, s.size, s.thickness};
+      d.color = 0x102040u * uint32_t(k + 1);
+      if (k % 3 == 1) {
+        // Shaken by whole pixels, left and right, up and down.
+        d.x += (picture * 7 % 5) - 2;
+        d.y += (picture * 3 % 5) - 2;
+      } else if (k % 5 == 4) {
+        d.x += picture * 0.37;  // moving
+      }
+      c.draws.push_back(d);
+      ++k;
+    }
+  }
+  for (int threads : {1, 4}) {
+    platform::setShapeThreads(threads);
+    for (bool transparent : {false, true}) {
+      EXPECT_EQ(compare(c, transparent, true), "") << threads << " threads";
+    }
+  }
+  platform::setShapeThreads(0);
+}
+
+// More shapes drawn again and again than the kept spans have room for: those kept are blended,
+// the rest rasterised, and every picture stays right.
+TEST(ShapeReuseAcrossPictures, MoreShapesThanRoomGiveTheSamePixels) {
+  Case c{"Crowd", {}};
+  constexpr int kShapes = 1800;
+  for (int picture = 0; picture < 3; ++picture) {
+    for (int k = 0; k < kShapes; ++k) {
+      // Every one at its own fraction of a pixel: no two are the same outline.
+      c.draws.push_back({Kind::Ring, 150 + (k % 64) / 64.0, 150 + (k / 64) / 64.0, 140, 1,
+                         0x010203u * uint32_t(k % 80)});
+    }
+  }
+  EXPECT_EQ(compare(c, false, true, 300, 300), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
