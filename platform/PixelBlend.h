@@ -6,7 +6,6 @@
 // pixel at a time elsewhere. The results are bit for bit those of BitmapData::blend. Plain
 // fills of a row go many at a time too.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/BitmapData.h"
@@ -157,61 +156,6 @@ inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget,
     return;
   }
   with.span(dst, src, n, opaqueTarget);
-}
-
-// Blends one row of a shape's spans, each of one colour: sources[coverage] over the pixels
-// [x, x + len) of the row, where row[x] is the pixel at x. The spans come in the order of x, do
-// not overlap, and lie within [lo, hi). Spans of a few pixels next to each other (the edges of
-// a shape, mostly single pixels of different coverage) are gathered into one run of sources
-// and blended four or eight at a time; a run is widened to whole groups of four with clear
-// sources, within [lo, hi), so pixels of [lo, hi) next to it may be read and written back as
-// they were (row is aligned to four bytes, as every pixel is).
-template <class Span>
-void blendSpanRow(uint32_t* row, const Span* spans, int count, const uint32_t* sources,
-                  bool opaqueTarget, int lo, int hi, const Loops& with = loops()) {
-  constexpr int kShort = 8;    // longer spans are blended on their own
-  constexpr int kMaxRun = 64;  // pixels a run holds
-  constexpr int kPad = 4;      // clear sources that may widen a run on either side
-  uint32_t buffer[kPad + kMaxRun + kPad];
-  uint32_t* const run = buffer + kPad;
-  int start = 0, n = 0;  // the run gathered: the pixels [start, start + n)
-  auto flush = [&] {
-    if (n == 1) {
-      row[start] = BitmapData::blend(row[start], run[0], opaqueTarget);
-    } else if (n > 1) {
-      // Whole groups of four on 16-byte boundaries, so that no group reaches into a cache line
-      // the run does not touch; against an end of [lo, hi), as few groups as cover the run.
-      const int lead = int(reinterpret_cast<uintptr_t>(row + start) / sizeof(uint32_t) % 4);
-      int from = start - lead, wide = (lead + n + 3) & ~3;
-      if (from < lo || from + wide > hi) {
-        wide = (n + 3) & ~3;
-        from = std::min(start, hi - wide);
-      }
-      if (from >= lo) {
-        for (int x = from; x < start; ++x) run[x - start] = 0;
-        for (int i = n; i < from + wide - start; ++i) run[i] = 0;
-        with.row(row + from, run + (from - start), wide, opaqueTarget);
-      } else {
-        blendRow(row + start, run, n, opaqueTarget, with);
-      }
-    }
-    n = 0;
-  };
-  for (int i = 0; i < count; ++i) {
-    const Span& span = spans[i];
-    const int x = span.x, len = span.len;
-    const uint32_t src = sources[span.coverage];
-    if (len > kShort) {
-      flush();
-      blendSpan(row + x, src, len, opaqueTarget, with);
-      continue;
-    }
-    if (n > 0 && (x != start + n || n + len > kMaxRun)) flush();
-    if (n == 0) start = x;
-    for (int k = 0; k < len; ++k) run[n + k] = src;
-    n += len;
-  }
-  flush();
 }
 
 }  // namespace platform::pixelblend

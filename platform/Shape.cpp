@@ -223,14 +223,22 @@ struct SpanWriter {
   int ox, oy;  // the outline's origin on the target
   bool opaque;
   const uint32_t* sources;
-  int x0 = 0, x1 = 0;  // the columns of the target the shape may write
 };
 
 // Blends the rasteriser's spans of one row: each span has one coverage for all its pixels.
 void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   const SpanWriter& w = *static_cast<const SpanWriter*>(user);
   uint32_t* row = w.pixels + size_t(y + w.oy) * w.stride + size_t(w.ox);
-  pixelblend::blendSpanRow(row, spans, count, w.sources, w.opaque, w.x0 - w.ox, w.x1 - w.ox);
+  for (int i = 0; i < count; ++i) {
+    const FT_Span& span = spans[i];
+    const uint32_t src = w.sources[span.coverage];
+    if (span.len == 1) {  // most spans of an edge
+      uint32_t& d = row[span.x];
+      d = BitmapData::blend(d, src, w.opaque);
+    } else {
+      pixelblend::blendSpan(row + span.x, src, span.len, w.opaque);
+    }
+  }
 }
 
 // The coverage of one layer: an outline in 26.6 fixed point with its origin on the target, or
@@ -423,8 +431,6 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
   target.markDirty(box);
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};
-  w.x0 = box.x0;
-  w.x1 = box.x1;
   if (!coverage.outline) {
     for (int y = box.y0; y < box.y1; ++y) {
       pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
