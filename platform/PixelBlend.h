@@ -1,9 +1,10 @@
 #pragma once
 
 // Source-over of straight-alpha pixels four at a time, where the processor has SSE2 (every
-// x86-64 does): the loops of shapes and images blend whole groups of four with one call, and
-// fall back to BitmapData::blend one pixel at a time elsewhere. The results are bit for bit
-// those of BitmapData::blend. Plain fills of a row go four at a time too.
+// x86-64 does), or eight at a time where it has AVX2 (chosen when the program runs): the loops
+// of shapes and images blend whole groups with one step, and fall back to BitmapData::blend one
+// pixel at a time elsewhere. The results are bit for bit those of BitmapData::blend. Plain
+// fills of a row go many at a time too.
 
 #include <cstdint>
 
@@ -33,6 +34,11 @@ inline Quad splat(uint32_t v) {
   return _mm_set1_epi32(int(v));
 }
 
+// (t + (t >> 8)) >> 8 in every 16-bit lane, which is (t * 257) >> 16 for every t.
+inline Quad div255(Quad t) {
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
 // True when every one of the four pixels has alpha 255.
 inline bool allOpaque(Quad d) {
   const Quad ones = _mm_set1_epi32(-1);
@@ -45,19 +51,18 @@ inline bool allClear(Quad s) {
 }
 
 // Four sources over four opaque destinations: (s sa + d (255 - sa) + 128) rounded by
-// (t + (t >> 8)) >> 8 a channel, in 16-bit lanes (no sum exceeds 65407), alpha 255.
+// (t + (t >> 8)) >> 8 a channel, in 16-bit lanes (no sum exceeds 65407), alpha 255. The sum is
+// worked out as (s - d) sa + 256 d - d + 128, which wraps in between but not at the end.
 inline Quad overOpaque(Quad d, Quad s) {
   const Quad zero = _mm_setzero_si128();
-  const Quad c255 = _mm_set1_epi16(255);
   const Quad c128 = _mm_set1_epi16(128);
   auto half = [&](Quad s16, Quad d16) {
     // Each pixel's alpha (the last of its four lanes) into all four of its lanes.
     Quad a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    const Quad ia = _mm_sub_epi16(c255, a);
-    const Quad t =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c128);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const Quad t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), a),
+                                 _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(d16, 8), d16), c128));
+    return div255(t);
   };
   const Quad lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
   const Quad hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -76,10 +81,7 @@ class OverOne {
   }
   Quad over(Quad d) const {
     const Quad zero = _mm_setzero_si128();
-    auto half = [&](Quad d16) {
-      const Quad t = _mm_add_epi16(k_, _mm_mullo_epi16(d16, ia_));
-      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
+    auto half = [&](Quad d16) { return div255(_mm_add_epi16(k_, _mm_mullo_epi16(d16, ia_))); };
     const Quad lo = half(_mm_unpacklo_epi8(d, zero));
     const Quad hi = half(_mm_unpackhi_epi8(d, zero));
     return _mm_or_si128(_mm_packus_epi16(lo, hi), splat(0xFF000000u));
@@ -100,53 +102,60 @@ inline bool blendFour(uint32_t* dst, Quad s, bool opaqueTarget) {
 
 #endif
 
+// The loops over many pixels, in one version for each kind of processor; every version gives
+// the same pixels.
+struct Loops {
+  const char* name;
+  // Source-over of src[0..n) over dst[0..n).
+  void (*row)(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget);
+  // Source-over of the one colour src, of alpha 1 to 254, over dst[0..n).
+  void (*span)(uint32_t* dst, uint32_t src, int n, bool opaqueTarget);
+  // dst[0..n) = v.
+  void (*fill)(uint32_t* dst, uint32_t v, int64_t n);
+};
+
+// Four pixels at a time with SSE2 (one at a time where there is none): for every processor.
+const Loops& baseLoops();
+// Eight pixels at a time with AVX2; null where the processor has no AVX2.
+const Loops* avx2Loops();
+// The fastest this processor has, chosen once.
+inline const Loops& loops() {
+  static const Loops& chosen = avx2Loops() ? *avx2Loops() : baseLoops();
+  return chosen;
+}
+
 // dst[0..n) = v.
-inline void fillSpan(uint32_t* dst, uint32_t v, int64_t n) {
-  int64_t i = 0;
-#if defined(QUORLEN_BLEND4)
-  const Quad q = splat(v);
-  for (; i + 4 <= n; i += 4) store(dst + i, q);
-#endif
-  for (; i < n; ++i) dst[i] = v;
+inline void fillSpan(uint32_t* dst, uint32_t v, int64_t n, const Loops& with = loops()) {
+  if (n < 8) {
+    for (int64_t i = 0; i < n; ++i) dst[i] = v;
+    return;
+  }
+  with.fill(dst, v, n);
 }
 
 // Source-over of src[0..n) over dst[0..n).
-inline void blendRow(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget) {
-  int i = 0;
-#if defined(QUORLEN_BLEND4)
-  for (; i + 4 <= n; i += 4) {
-    const Quad s = load(src + i);
-    if (allClear(s)) continue;
-    if (!blendFour(dst + i, s, opaqueTarget)) {
-      for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src[k], opaqueTarget);
-    }
+inline void blendRow(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget,
+                     const Loops& with = loops()) {
+  if (n < 4) {
+    for (int i = 0; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src[i], opaqueTarget);
+    return;
   }
-#endif
-  for (; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src[i], opaqueTarget);
+  with.row(dst, src, n, opaqueTarget);
 }
 
 // Source-over of the one colour src over dst[0..n).
-inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget) {
+inline void blendSpan(uint32_t* dst, uint32_t src, int n, bool opaqueTarget,
+                      const Loops& with = loops()) {
   if ((src >> 24) == 0) return;
   if ((src >> 24) == 255) {
-    fillSpan(dst, src, n);
+    fillSpan(dst, src, n, with);
     return;
   }
-  int i = 0;
-#if defined(QUORLEN_BLEND4)
-  if (n >= 4) {
-    const OverOne one(src);
-    for (; i + 4 <= n; i += 4) {
-      const Quad d = load(dst + i);
-      if (opaqueTarget || allOpaque(d)) {
-        store(dst + i, one.over(d));
-      } else {
-        for (int k = i; k < i + 4; ++k) dst[k] = BitmapData::blend(dst[k], src, opaqueTarget);
-      }
-    }
+  if (n < 4) {
+    for (int i = 0; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src, opaqueTarget);
+    return;
   }
-#endif
-  for (; i < n; ++i) dst[i] = BitmapData::blend(dst[i], src, opaqueTarget);
+  with.span(dst, src, n, opaqueTarget);
 }
 
 }  // namespace platform::pixelblend

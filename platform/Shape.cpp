@@ -226,15 +226,20 @@ struct SpanWriter {
   int ox, oy;  // the outline's origin on the target
   bool opaque;
   const uint32_t* sources;
+  int y1 = 0;  // the row below the shape's last: nothing is fetched from there on
 };
 
 // Blends the rasteriser's spans of one row: each span has one coverage for all its pixels.
 void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   const SpanWriter& w = *static_cast<const SpanWriter*>(user);
   uint32_t* row = w.pixels + size_t(y + w.oy) * w.stride + size_t(w.ox);
+  // The spans of the next row mostly lie over the same columns: start fetching those pixels
+  // into the cache now (the processor's own prefetching does not follow steps of a whole row).
+  const bool more = y + w.oy + 1 < w.y1;
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
     const uint32_t src = w.sources[span.coverage];
+    if (more) __builtin_prefetch(row + w.stride + span.x, 1);
     if (span.len == 1) {  // most spans of an edge
       uint32_t& d = row[span.x];
       d = BitmapData::blend(d, src, w.opaque);
@@ -519,6 +524,7 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
   target.markDirty(box);
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};
+  w.y1 = box.y1;
   if (!coverage.outline) {
     for (int y = box.y0; y < box.y1; ++y) {
       pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
