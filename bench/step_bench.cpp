@@ -165,18 +165,25 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
     state.PauseTiming();
     Game::objects = full;
     t.scene->game = game;
-    // Each step's picture a little apart from the last, as a running toy's is: every object at
-    // a fraction of a pixel of its own, so no step draws what an earlier one drew.
+    // Each step's picture a little apart from the last, as a running toy's is: every object that
+    // moves a fraction of a pixel further on, so no step draws a moving object where an earlier
+    // one drew it; objects that stand still stay where they are.
     const double shift = 0.0137 * (++round % 60);
     for (Thing& thing : Game::objects) {
-      thing.x += shift;
-      thing.y += shift;
+      if (thing.vx != 0 || thing.vy != 0 || thing.vx2 != 0 || thing.vy2 != 0 || thing.vx3 != 0 ||
+          thing.vy3 != 0 || thing.rotation != 0 || thing.action != "none") {
+        thing.x += shift;
+        thing.y += shift;
+      }
     }
     state.ResumeTiming();
     t.step();
   }
   state.counters["objects"] = double(full.size());
   state.counters["particles"] = particles;
+  int still = 0;
+  for (const Thing& thing : full) still += thing.action == "none" && thing.rotation == 0;
+  state.counters["still"] = still;
 }
 BENCHMARK(BM_StepD_ParticlesBurnOut)->Unit(benchmark::kMillisecond);
 
