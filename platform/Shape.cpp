@@ -76,6 +76,18 @@ int arcSegments(double r, double angle) {
   return std::max(8, arcChords(r, angle));
 }
 
+// std::lround without the library call, for |v| < 2^62: v less its whole part is exact.
+inline FT_Pos roundHalfAway(double v) {
+  auto i = FT_Pos(v);
+  const double f = v - double(i);
+  if (f >= 0.5) {
+    ++i;
+  } else if (f <= -0.5) {
+    --i;
+  }
+  return i;
+}
+
 // Pixels to the rasteriser's 26.6 fixed point, rounded to the nearest 64th.
 inline FT_Pos fixed(double v) {
   const double s = v * 64;
@@ -204,7 +216,7 @@ class OutlineBuffer {
     reserve(n, 1);
     double c = std::cos(half), s = std::sin(half) * (positive ? 1 : -1);
     for (int i = 0; i < n; ++i) {
-      add(x0 + FT_Pos(std::lround(R * c)), y0 + FT_Pos(std::lround(R * s)));
+      add(x0 + roundHalfAway(R * c), y0 + roundHalfAway(R * s));
       const double c2 = c * cs - s * sn;
       s = s * cs + c * sn;
       c = c2;
@@ -588,29 +600,27 @@ class SpanReuse {
     if (!(tx >= box.x0 && ty >= box.y0 && tx + width <= box.x1 && ty + height <= box.y1)) {
       cut = {int(box.x0 - tx), int(box.y0 - ty), int(box.x1 - tx), int(box.y1 - ty)};
     }
-    key_.resize(2 * size_t(n));
+    const uint64_t now = ++clock_;
+    if (now >= nextCheck_ || admitted_ >= kCheckAdmissions) checkRoom(now);
+    // The same outline as the last one found (a grid of the same shape): no hash needed.
+    const FT_Pos ox = px * 64, oy = py * 64;
+    if (last_ && last_->matches(o, ox, oy, cut)) {
+      replay(*last_, now, tx, ty, c);
+      return;
+    }
     uint64_t h = mix(0x9E3779B97F4A7C15ull, uint64_t(o.flags) << 32 | uint32_t(n));
     h = mix(h, uint64_t(uint32_t(cut.x0)) << 32 | uint32_t(cut.y0));
     h = mix(h, uint64_t(uint32_t(cut.x1)) << 32 | uint32_t(cut.y1));
     for (int i = 0; i < n; ++i) {
-      // Within the outline's box: small enough for 32 bits.
-      const auto x = int32_t(o.points[i].x - px * 64), y = int32_t(o.points[i].y - py * 64);
-      key_[2 * size_t(i)] = x;
-      key_[2 * size_t(i) + 1] = y;
-      h = mix(h, uint64_t(uint32_t(x)) << 32 | uint32_t(y));
+      const auto x = uint32_t(o.points[i].x - ox), y = uint32_t(o.points[i].y - oy);
+      h = mix(h, uint64_t(x) << 32 | y);
     }
     for (int i = 0; i < o.n_contours; ++i) h = mix(h, uint64_t(uint16_t(o.contours[i])));
     h = finish(h) | 1;  // 0 marks an empty slot
 
-    const uint64_t now = ++clock_;
-    if (now >= nextCheck_ || admitted_ >= kCheckAdmissions) checkRoom(now);
     auto found = entries_.find(h);
-    if (found != entries_.end() && found->second.matches(o, key_, cut)) {
-      Entry& e = found->second;
-      e.used = now;
-      c.replay = &e.spans;
-      c.ox = int(tx);
-      c.oy = int(ty);
+    if (found != entries_.end() && found->second.matches(o, ox, oy, cut)) {
+      replay(found->second, now, tx, ty, c);
       return;
     }
     if (seen_.empty()) seen_.assign(kSeenSlots, 0);
@@ -624,10 +634,16 @@ class SpanReuse {
     if (!admitting_ && !replacing) return;
     ++admitted_;
     Entry& e = entries_[h];
+    last_ = &e;
     e.used = now;
     e.flags = o.flags;
     e.cut = cut;
-    e.points.assign(key_.begin(), key_.end());
+    e.points.resize(2 * size_t(n));
+    for (int i = 0; i < n; ++i) {
+      // Within the outline's box: small enough for 32 bits.
+      e.points[2 * size_t(i)] = int32_t(o.points[i].x - ox);
+      e.points[2 * size_t(i) + 1] = int32_t(o.points[i].y - oy);
+    }
     e.tags.assign(o.tags, o.tags + n);
     e.contours.assign(o.contours, o.contours + o.n_contours);
     e.spans.clear();
@@ -647,12 +663,20 @@ class SpanReuse {
     std::vector<short> contours;
     SpanRecord spans;
 
-    bool matches(const FT_Outline& o, const std::vector<int32_t>& key, const PixelBox& c) const {
-      return flags == o.flags && points.size() == key.size() &&
-             contours.size() == size_t(o.n_contours) && cut.x0 == c.x0 && cut.y0 == c.y0 &&
-             cut.x1 == c.x1 && cut.y1 == c.y1 &&
-             std::memcmp(points.data(), key.data(), key.size() * sizeof(int32_t)) == 0 &&
-             std::memcmp(contours.data(), o.contours, contours.size() * sizeof(short)) == 0 &&
+    // Whether the outline, less the origin (ox, oy), under the cut c is this one.
+    bool matches(const FT_Outline& o, FT_Pos ox, FT_Pos oy, const PixelBox& c) const {
+      if (flags != o.flags || points.size() != 2 * size_t(o.n_points) ||
+          contours.size() != size_t(o.n_contours) || cut.x0 != c.x0 || cut.y0 != c.y0 ||
+          cut.x1 != c.x1 || cut.y1 != c.y1) {
+        return false;
+      }
+      for (int i = 0; i < o.n_points; ++i) {
+        if (points[2 * size_t(i)] != o.points[i].x - ox ||
+            points[2 * size_t(i) + 1] != o.points[i].y - oy) {
+          return false;
+        }
+      }
+      return std::memcmp(contours.data(), o.contours, contours.size() * sizeof(short)) == 0 &&
              std::memcmp(tags.data(), o.tags, tags.size()) == 0;
     }
     size_t bytes() const {
@@ -662,6 +686,15 @@ class SpanReuse {
              spans.spans.capacity() * sizeof(FT_Span);
     }
   };
+
+  // Sets the coverage to blend the entry's spans, from (tx, ty).
+  void replay(Entry& e, uint64_t now, FT_Pos tx, FT_Pos ty, Coverage& c) {
+    e.used = now;
+    last_ = &e;
+    c.replay = &e.spans;
+    c.ox = int(tx);
+    c.oy = int(ty);
+  }
 
   static uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -684,6 +717,7 @@ class SpanReuse {
     size_t total = 0, dropped = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
       if (it->second.used + kStaleLookups < now) {
+        if (&it->second == last_) last_ = nullptr;
         dropped += it->second.bytes();
         it = entries_.erase(it);
       } else {
@@ -707,7 +741,7 @@ class SpanReuse {
 
   std::unordered_map<uint64_t, Entry> entries_;
   std::vector<uint64_t> seen_;
-  std::vector<int32_t> key_;
+  Entry* last_ = nullptr;  // the last entry found or kept
   uint64_t clock_ = 0;
   uint64_t nextCheck_ = 0;
   bool admitting_ = true;

@@ -271,3 +271,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A shape kept, then left unused while many others are drawn (long enough for it to be
+// dropped), then drawn again: the same pixels as a fresh shape gives.
+TEST(ShapeReuseAcrossPictures, AShapeDroppedAfterLongDisuseIsDrawnRight) {
+  const Draw kept{Kind::Ring, 40.3, 30.6, 14, 2};
+  BitmapData reused(kWidth, kHeight, false, 0xFF204060u);
+  BitmapData fresh(kWidth, kHeight, false, 0xFF204060u);
+  BitmapData elsewhere(kWidth, kHeight, false, 0xFF000000u);
+  Shape shape;
+  for (int k = 0; k < 3; ++k) drawInto(elsewhere, shape, kept, true);  // kept, then blended
+  // Small dots, no two the same outline: each at one of the 4096 fractions of a pixel the
+  // rasteriser tells apart, with a radius of its own for each round of them.
+  for (int k = 0; k < 80000; ++k) {
+    const Draw dot{Kind::Fill, 20 + (k % 64) / 64.0, 20 + (k / 64 % 64) / 64.0,
+                   1.5 + (k / 4096) * 0.05};
+    drawInto(elsewhere, shape, dot, true);
+  }
+  drawInto(reused, shape, kept, true);
+  Shape own;
+  drawInto(fresh, own, kept, true);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(reused.getPixel32(x, y), fresh.getPixel32(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
