@@ -161,8 +161,7 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
   const std::vector<Thing> full = Game::objects;
   const Game game = t.scene->game;
   int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto restore = [&] {
     Game::objects = full;
     t.scene->game = game;
     // Each step's picture a little apart from the last, as a running toy's is: every object that
@@ -176,6 +175,15 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
         thing.y += shift;
       }
     }
+  };
+  // A few steps of warming up, as the other loads have: the picture has stood a while.
+  for (int i = 0; i < 5; ++i) {
+    restore();
+    t.step();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    restore();
     state.ResumeTiming();
     t.step();
   }
