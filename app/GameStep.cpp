@@ -36,6 +36,15 @@ constexpr int IDLESTEPS = 7200;
 constexpr int FIRSTTHINNING = 60;
 constexpr int THINNINGGAP = 30;
 
+// One line of the small overlay text, then the input line's size and alignment back.
+void overlaytext(int alignment, double x, double y, const std::string& text) {
+  Text::changesize(1);
+  Text::align(alignment);
+  Text::display(x, y, text, OVERLAYCOLOUR);
+  Text::align(Text::CENTER);
+  Text::changesize(2);
+}
+
 // floor(random × n) as a whole number: 0 to n − 1.
 int randomwhole(int n) {
   return Convert::toint(std::floor(Random::random() * n));
@@ -423,11 +432,7 @@ void Game::overlays() {
     } else {
       helpdelay -= 1;
     }
-    Text::changesize(1);
-    Text::align(Text::RIGHT);
-    Text::display(w - 10, 5, "try \"" + wordlist[std::size_t(helpword)] + "\"", OVERLAYCOLOUR);
-    Text::align(Text::CENTER);
-    Text::changesize(2);
+    overlaytext(Text::RIGHT, w - 10, 5, "try \"" + wordlist[std::size_t(helpword)] + "\"");
   }
 
   if (showhighscore) {
@@ -436,30 +441,17 @@ void Game::overlays() {
     const std::int64_t shown = std::int64_t(score) * 500;
     const std::string figure =
         shown <= std::numeric_limits<int>::max() ? thousand(int(shown)) : widethousand(shown);
-    Text::changesize(1);
-    Text::align(Text::LEFT);
-    Text::display(5, 5, "HIGHSCORE: " + figure, OVERLAYCOLOUR);
-    Text::align(Text::CENTER);
-    Text::changesize(2);
+    overlaytext(Text::LEFT, 5, 5, "HIGHSCORE: " + figure);
   }
 
   if (showcredits > 0) {
     showcredits -= 1;
-    Text::changesize(1);
-    Text::align(Text::LEFT);
-    Text::display(Text::CENTER, CREDITY, CREDITTEXT, OVERLAYCOLOUR);
-    Text::align(Text::CENTER);
-    Text::changesize(2);
+    overlaytext(Text::LEFT, Text::CENTER, CREDITY, CREDITTEXT);
   }
 
   if (quitdisabledmsg > 0) {
     quitdisabledmsg -= 1;
-    Text::changesize(1);
-    Text::align(Text::LEFT);
-    Text::display(Text::CENTER, h - 12,
-                  quitdisabled ? "exhibition mode enabled" : "exhibition mode disabled",
-                  OVERLAYCOLOUR);
-    Text::align(Text::CENTER);
-    Text::changesize(2);
+    overlaytext(Text::LEFT, Text::CENTER, h - 12,
+                quitdisabled ? "exhibition mode enabled" : "exhibition mode disabled");
   }
 }

@@ -323,6 +323,15 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   // clear, which blends to nothing), then one blend of the piece.
   constexpr int kPiece = 256;
   uint32_t samples[kPiece];
+  // A source pixel as it is blended.
+  auto sampled = [&](uint32_t s) {
+    if (opaqueSource) s |= 0xFF000000u;
+    return useCt ? transformColour(s) : s;
+  };
+  auto blendPiece = [&](int y, int px, int end) {
+    pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,
+                         end - px, !transparent_);
+  };
   // Where the matrix moves rows of pixels onto rows, one pixel to one pixel (whole-pixel moves,
   // flips, half turns), a target row reads one source row, forwards or backwards. Nearest
   // sampling then reads the same pixels as the general sum below, as long as u and v, which
@@ -351,14 +360,8 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
         for (int px = x0 + k0; px < x0 + k1; px += kPiece) {
           const int end = std::min(x0 + k1, px + kPiece);
           int iu = int(u0) + stepU * (px - x0);
-          for (int x = px; x < end; ++x, iu += stepU) {
-            uint32_t s = srcRow[iu];
-            if (opaqueSource) s |= 0xFF000000u;
-            if (useCt) s = transformColour(s);
-            samples[x - px] = s;
-          }
-          pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,
-                               end - px, !transparent_);
+          for (int x = px; x < end; ++x, iu += stepU) samples[x - px] = sampled(srcRow[iu]);
+          blendPiece(y, px, end);
         }
         continue;
       }
@@ -370,14 +373,10 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
         const double u = inv.a * cx + inv.c * cy + inv.tx;
         const double v = inv.b * cx + inv.d * cy + inv.ty;
         uint32_t s = 0;
-        if (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) {
-          if (opaqueSource) s |= 0xFF000000u;
-          if (useCt) s = transformColour(s);
-        }
-        samples[x - px] = s;
+        samples[x - px] =
+            (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) ? sampled(s) : 0;
       }
-      pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,
-                           end - px, !transparent_);
+      blendPiece(y, px, end);
     }
   }
 }
