@@ -135,17 +135,23 @@ class OverOne8 {
   Oct k_, ia_;
 };
 
+// The loops below run their eight-pixel steps in an inner loop with no call in it, and leave it
+// for a group with a pixel that is not opaque: a call in the loop would make the compiler keep
+// the constants in memory and load them again for every group.
+
 QUORLEN_AVX2 void row8(uint32_t* dst, const uint32_t* src, int n, bool opaqueTarget) {
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const Oct s = load8(src + i);
-    if (allClear8(s)) continue;
-    const Oct d = load8(dst + i);
-    if (opaqueTarget || allOpaque8(d)) {
+  while (i + 8 <= n) {
+    for (; i + 8 <= n; i += 8) {
+      const Oct s = load8(src + i);
+      if (allClear8(s)) continue;
+      const Oct d = load8(dst + i);
+      if (!opaqueTarget && !allOpaque8(d)) break;
       store8(dst + i, overOpaque8(d, s));
-    } else {
-      rowOneByOne(dst + i, src + i, 8, opaqueTarget);
     }
+    if (i + 8 > n) break;
+    rowOneByOne(dst + i, src + i, 8, opaqueTarget);
+    i += 8;
   }
   if (i + 4 <= n) {
     rowFour(dst + i, src + i, opaqueTarget);
@@ -158,13 +164,19 @@ QUORLEN_AVX2 void span8(uint32_t* dst, uint32_t src, int n, bool opaqueTarget) {
   int i = 0;
   if (n >= 8) {
     const OverOne8 one(src);
-    for (; i + 8 <= n; i += 8) {
-      const Oct d = load8(dst + i);
-      if (opaqueTarget || allOpaque8(d)) {
-        store8(dst + i, one.over(d));
-      } else {
-        spanOneByOne(dst + i, src, 8, opaqueTarget);
+    while (i + 8 <= n) {
+      if (opaqueTarget) {
+        for (; i + 8 <= n; i += 8) store8(dst + i, one.over(load8(dst + i)));
+        break;
       }
+      for (; i + 8 <= n; i += 8) {
+        const Oct d = load8(dst + i);
+        if (!allOpaque8(d)) break;
+        store8(dst + i, one.over(d));
+      }
+      if (i + 8 > n) break;
+      spanOneByOne(dst + i, src, 8, opaqueTarget);
+      i += 8;
     }
   }
   if (i + 4 <= n) {

@@ -244,19 +244,23 @@ struct SpanWriter {
 // Blends the rasteriser's spans of one row: each span has one coverage for all its pixels.
 void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   const SpanWriter& w = *static_cast<const SpanWriter*>(user);
-  uint32_t* row = w.pixels + size_t(y + w.oy) * w.stride + size_t(w.ox);
+  // The writer's fields in locals: the compiler cannot tell that the pixel stores leave them be.
+  const size_t stride = w.stride;
+  const uint32_t* sources = w.sources;
+  const bool opaque = w.opaque;
+  uint32_t* row = w.pixels + size_t(y + w.oy) * stride + size_t(w.ox);
   // The spans of the next row mostly lie over the same columns: start fetching those pixels
   // into the cache now (the processor's own prefetching does not follow steps of a whole row).
   const bool more = y + w.oy + 1 < w.y1;
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
-    const uint32_t src = w.sources[span.coverage];
-    if (more) __builtin_prefetch(row + w.stride + span.x, 1);
+    const uint32_t src = sources[span.coverage];
+    if (more) __builtin_prefetch(row + stride + span.x, 1);
     if (span.len == 1) {  // most spans of an edge
       uint32_t& d = row[span.x];
-      d = BitmapData::blend(d, src, w.opaque);
+      d = BitmapData::blend(d, src, opaque);
     } else {
-      pixelblend::blendSpan(row + span.x, src, span.len, w.opaque);
+      pixelblend::blendSpan(row + span.x, src, span.len, opaque);
     }
   }
 }
