@@ -15,13 +15,15 @@ using platform::BitmapData;
 using platform::pixelblend::Loops;
 
 // Pixels with the alphas and channels that matter most (0, 1, 127, 128, 254, 255) and random
-// ones between.
-std::vector<uint32_t> mixedPixels(std::mt19937& rng, size_t n, bool opaqueOnly) {
+// ones between; one in seeThroughOneIn has such an alpha and the others alpha 255 (all of them
+// for 1, none for 0).
+std::vector<uint32_t> mixedPixels(std::mt19937& rng, size_t n, int seeThroughOneIn) {
   static const uint32_t edges[] = {0, 1, 127, 128, 254, 255};
   std::vector<uint32_t> out(n);
   for (uint32_t& p : out) {
     auto part = [&] { return rng() % 3 == 0 ? edges[rng() % 6] : rng() & 0xFF; };
-    const uint32_t a = opaqueOnly ? 255 : part();
+    const bool seeThrough = seeThroughOneIn > 0 && rng() % uint32_t(seeThroughOneIn) == 0;
+    const uint32_t a = seeThrough ? part() : 255;
     p = (a << 24) | (part() << 16) | (part() << 8) | part();
   }
   return out;
@@ -30,13 +32,16 @@ std::vector<uint32_t> mixedPixels(std::mt19937& rng, size_t n, bool opaqueOnly) 
 struct Target {
   const char* name;
   bool opaqueTarget;
-  bool opaquePixels;  // every destination pixel has alpha 255
+  int seeThroughOneIn;  // of the destination pixels (0: every one has alpha 255)
 };
 
+// Mostly opaque pixels on a see-through target take the loops from groups they blend many at a
+// time to groups they blend one by one and back.
 const Target kTargets[] = {
-    {"opaque target", true, true},
-    {"see-through target, opaque pixels", false, true},
-    {"see-through target, mixed pixels", false, false},
+    {"opaque target", true, 0},
+    {"see-through target, opaque pixels", false, 0},
+    {"see-through target, mixed pixels", false, 1},
+    {"see-through target, a few see-through pixels", false, 24},
 };
 
 #if defined(QUORLEN_BLEND4)
@@ -83,7 +88,7 @@ constexpr size_t kGuard = 8;
 template <class Blend>
 void checkRun(std::mt19937& rng, const Target& t, int n, size_t start, const char* loops,
               Blend blend, const std::vector<uint32_t>& src, const char* what) {
-  std::vector<uint32_t> buffer = mixedPixels(rng, size_t(n) + 2 * kGuard, t.opaquePixels);
+  std::vector<uint32_t> buffer = mixedPixels(rng, size_t(n) + 2 * kGuard, t.seeThroughOneIn);
   std::vector<uint32_t> expected = buffer;
   for (int i = 0; i < n; ++i) {
     uint32_t& d = expected[start + size_t(i)];
@@ -101,7 +106,7 @@ TEST(PixelBlend, RowMatchesOnePixelAtATime) {
       for (int n = 0; n <= kMaxRun; ++n) {
         for (size_t start = 0; start < kGuard; ++start) {
           // Sources now and then all clear over a whole group, as the edges of shapes have.
-          std::vector<uint32_t> src = mixedPixels(rng, size_t(n), false);
+          std::vector<uint32_t> src = mixedPixels(rng, size_t(n), 1);
           if (rng() % 4 == 0) {
             for (uint32_t& p : src) p &= rng() % 2 ? 0xFFFFFFu : 0xFFFFFFFFu;
           }
@@ -143,7 +148,7 @@ TEST(PixelBlend, FillSetsEveryPixelOfTheRunAndNoOther) {
   for (const Loops* l : everyLoops()) {
     for (int n = 0; n <= kMaxRun; ++n) {
       for (size_t start = 0; start < kGuard; ++start) {
-        std::vector<uint32_t> buffer = mixedPixels(rng, size_t(n) + 2 * kGuard, false);
+        std::vector<uint32_t> buffer = mixedPixels(rng, size_t(n) + 2 * kGuard, 1);
         std::vector<uint32_t> expected = buffer;
         const uint32_t v = rng();
         std::fill_n(expected.begin() + ptrdiff_t(start), n, v);
