@@ -652,9 +652,21 @@ class SpanReuse {
     e.contours.assign(o.contours, o.contours + o.n_contours);
     e.spans.clear();
     e.spans.width = int(width);
-    c.record = &e.spans;
+    // The spans go to a buffer kept from outline to outline, and to the entry in one piece when
+    // the outline is drawn (finish): one allocation each, of the size they need.
+    recording_ = &e;
+    recorded_.clear();
+    c.record = &recorded_;
     c.recordX = int(px);
     c.recordY = int(py);
+  }
+
+  // Moves the spans recorded for the outline just drawn into its entry.
+  void finish() {
+    if (!recording_) return;
+    recording_->spans.calls.assign(recorded_.calls.begin(), recorded_.calls.end());
+    recording_->spans.spans.assign(recorded_.spans.begin(), recorded_.spans.end());
+    recording_ = nullptr;
   }
 
  private:
@@ -744,6 +756,8 @@ class SpanReuse {
   static constexpr int kCheckAdmissions = 64;
 
   std::unordered_map<uint64_t, Entry> entries_;
+  Entry* recording_ = nullptr;  // the entry whose spans are being recorded
+  SpanRecord recorded_;
   std::vector<uint64_t> seen_;
   Entry* last_ = nullptr;  // the last entry found or kept
   uint64_t clock_ = 0;
@@ -854,6 +868,7 @@ struct Graphics::Scratch {
     Coverage coverage{library, &o, ox, oy};
     reuse.prepare(o, box, coverage);
     blendShape(target, box, coverage, sources);
+    reuse.finish();
     outline.clear();
   }
 
