@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -47,6 +48,11 @@ struct Toy {
 
   // The game as start-up made it, no objects, the same seed; then the words, as typed.
   Game& prepare(const std::vector<std::string>& words) {
+    // A new shape to draw with, so with no spans kept from earlier draws: the benchmark library
+    // runs each load several times over, and every run draws the same steps again, which would
+    // find the spans of moving shapes kept from the run before. A running toy never draws a
+    // moving shape twice in the same place.
+    lanthorn::Gfx::tempshape = std::make_shared<platform::Shape>();
     scene->game = *fresh;
     Game::objects = std::vector<Thing>{};
     lanthorn::Music::play("nothing");
@@ -165,9 +171,10 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
     Game::objects = full;
     t.scene->game = game;
     // Each step's picture a little apart from the last, as a running toy's is: every object that
-    // moves a fraction of a pixel further on, so no step draws a moving object where an earlier
-    // one drew it; objects that stand still stay where they are.
-    const double shift = 0.0137 * (++round % 60);
+    // moves a fraction of a pixel further on (by steps of the golden ratio, within 0.8 px, which
+    // never come back to the same place), so no step draws a moving object where an earlier one
+    // drew it; objects that stand still stay where they are.
+    const double shift = 0.8 * std::fmod(0.6180339887498949 * ++round, 1.0);
     for (Thing& thing : Game::objects) {
       if (thing.vx != 0 || thing.vy != 0 || thing.vx2 != 0 || thing.vy2 != 0 || thing.vx3 != 0 ||
           thing.vy3 != 0 || thing.rotation != 0 || thing.action != "none") {
