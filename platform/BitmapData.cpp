@@ -8,6 +8,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/Error.h"
 #include "platform/PixelBlend.h"
+#include "platform/PixelSample.h"
 
 namespace platform {
 
@@ -273,12 +274,6 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   const uint32_t* sp = source.pixels_.data();
   const int srcW = source.width_, srcH = source.height_;
 
-  // floor(u) lies in [0, srcW) exactly when u does, and for u >= 0 truncation is floor.
-  auto sampleNearest = [&](double u, double v, uint32_t& out) -> bool {
-    if (!(u >= 0 && v >= 0 && u < srcW && v < srcH)) return false;
-    out = sp[size_t(int(v)) * size_t(srcW) + size_t(int(u))];
-    return true;
-  };
   auto sampleBilinear = [&](double u, double v, uint32_t& out) -> bool {
     if (u < 0 || v < 0 || u >= srcW || v >= srcH) return false;
     const double fx = u - 0.5, fy = v - 0.5;
@@ -366,15 +361,29 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
         continue;
       }
     }
+    const pixelsample::Row row{.a = inv.a,
+                               .cu = inv.c * cy,
+                               .tx = inv.tx,
+                               .b = inv.b,
+                               .cv = inv.d * cy,
+                               .ty = inv.ty,
+                               .source = sp,
+                               .width = srcW,
+                               .height = srcH,
+                               .set = opaqueSource ? 0xFF000000u : 0u,
+                               .colour = useCt ? ctTable : nullptr};
     for (int px = x0; px < x1; px += kPiece) {
       const int end = std::min(x1, px + kPiece);
-      for (int x = px; x < end; ++x) {
-        const double cx = x + 0.5;
-        const double u = inv.a * cx + inv.c * cy + inv.tx;
-        const double v = inv.b * cx + inv.d * cy + inv.ty;
-        uint32_t s = 0;
-        samples[x - px] =
-            (smoothing ? sampleBilinear(u, v, s) : sampleNearest(u, v, s)) ? sampled(s) : 0;
+      if (smoothing) {
+        for (int x = px; x < end; ++x) {
+          const double cx = x + 0.5;
+          const double u = inv.a * cx + inv.c * cy + inv.tx;
+          const double v = inv.b * cx + inv.d * cy + inv.ty;
+          uint32_t s = 0;
+          samples[x - px] = sampleBilinear(u, v, s) ? sampled(s) : 0;
+        }
+      } else {
+        pixelsample::sampleRow(row, px, end - px, samples);
       }
       blendPiece(y, px, end);
     }

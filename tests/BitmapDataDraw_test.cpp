@@ -69,9 +69,9 @@ TEST(BitmapDataDraw, CopyPixelsIntoAnOpaqueSurfaceForcesAlpha) {
   EXPECT_EQ(dst.getPixel32(1, 0), 0xFFFF0000u);
 }
 
-// Nearest sampling under moves, flips and half turns, with whole and fractional offsets and
-// scales a hair from one, partly off the target: the same pixels as sampling each target pixel's
-// centre through the inverse matrix and blending one pixel at a time.
+// Nearest sampling under moves, flips, half turns and other turns, with whole and fractional
+// offsets and scales a hair from one, partly off the target: the same pixels as sampling each
+// target pixel's centre through the inverse matrix and blending one pixel at a time.
 TEST(BitmapDataDraw, NearestSamplingMatchesEachPixelsCentre) {
   struct Case {
     const char* name;
@@ -95,6 +95,12 @@ TEST(BitmapDataDraw, NearestSamplingMatchesEachPixelsCentre) {
       {"scale too far from one", 1.07, 0.93, 0, 1, 1},
       {"quarter turn", 1, 1, pi / 2, 12, 0},
       {"far off", 1, 1, 0, 1e12, 3},
+      // Turns read each pixel's centre through the inverse matrix, several pixels at a time.
+      {"turned 4 degrees", 1, 1, 4 * pi / 180, 3.3, -1.2},
+      {"turned back 30 degrees, scaled", 1.3, 0.8, -pi / 6, 4, 6},
+      {"turned 77 degrees, flipped", -1, 1, 77 * pi / 180, 12, -2},
+      {"turned, partly off the left", 1.7, 1.7, 0.3, -9.5, 1},
+      {"turned, far off", 1, 1, 0.3, -1e9, 5},
   };
   std::mt19937 rng(5);
   for (const bool transparentSource : {true, false}) {
