@@ -23,18 +23,20 @@ struct Row {
   const uint32_t (*colour)[256];
 };
 
+// A sample through the colour transform's tables.
+inline uint32_t transform(const Row& r, uint32_t s) {
+  return r.colour[3][s >> 24] | r.colour[2][(s >> 16) & 0xFF] | r.colour[1][(s >> 8) & 0xFF] |
+         r.colour[0][s & 0xFF];
+}
+
 // The sample of the pixel centred at cx: 0 where the centre falls outside the source (for u >= 0
 // truncation is floor, and floor(u) lies in [0, width) exactly when u does).
 inline uint32_t sampleOne(const Row& r, double cx) {
   const double u = r.a * cx + r.cu + r.tx;
   const double v = r.b * cx + r.cv + r.ty;
   if (!(u >= 0 && v >= 0 && u < r.width && v < r.height)) return 0;
-  uint32_t s = r.source[size_t(int(v)) * size_t(r.width) + size_t(int(u))] | r.set;
-  if (r.colour) {
-    s = r.colour[3][s >> 24] | r.colour[2][(s >> 16) & 0xFF] | r.colour[1][(s >> 8) & 0xFF] |
-        r.colour[0][s & 0xFF];
-  }
-  return s;
+  const uint32_t s = r.source[size_t(int(v)) * size_t(r.width) + size_t(int(u))] | r.set;
+  return r.colour ? transform(r, s) : s;
 }
 
 // The samples of the n pixels from x0 on, into out; four at a time with AVX2 where the processor
