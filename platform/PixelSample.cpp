@@ -4,7 +4,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define QUORLEN_SAMPLE8 1
+#define QUORLEN_SAMPLE_AVX2 1
 #endif
 
 namespace platform::pixelsample {
@@ -15,7 +15,7 @@ void rowOneByOne(const Row& r, int x0, int n, uint32_t* out) {
   for (int i = 0; i < n; ++i) out[i] = sampleOne(r, (x0 + i) + 0.5);
 }
 
-#if defined(QUORLEN_SAMPLE8)
+#if defined(QUORLEN_SAMPLE_AVX2)
 
 #define QUORLEN_AVX2 __attribute__((target("avx2")))
 
@@ -50,7 +50,7 @@ QUORLEN_AVX2 inline __m128i sampleFour(const Row& r, __m128i xs, int& inside) {
 }
 
 // The colour transform's tables read one pixel at a time: gathering them costs more.
-QUORLEN_AVX2 void row8(const Row& r, int x0, int n, uint32_t* out) {
+QUORLEN_AVX2 void rowFours(const Row& r, int x0, int n, uint32_t* out) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x0 + i), _mm_setr_epi32(0, 1, 2, 3));
@@ -70,7 +70,7 @@ QUORLEN_AVX2 void row8(const Row& r, int x0, int n, uint32_t* out) {
 }  // namespace
 
 bool wide() {
-#if defined(QUORLEN_SAMPLE8)
+#if defined(QUORLEN_SAMPLE_AVX2)
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 #else
@@ -79,9 +79,9 @@ bool wide() {
 }
 
 void sampleRow(const Row& r, int x0, int n, uint32_t* out, bool oneByOne) {
-#if defined(QUORLEN_SAMPLE8)
+#if defined(QUORLEN_SAMPLE_AVX2)
   if (!oneByOne && wide()) {
-    row8(r, x0, n, out);
+    rowFours(r, x0, n, out);
     return;
   }
 #endif

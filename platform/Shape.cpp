@@ -661,7 +661,7 @@ class SpanReuse {
     c.recordY = int(py);
   }
 
-  // Moves the spans recorded for the outline just drawn into its entry.
+  // Copies the spans recorded for the outline just drawn into its entry.
   void finish() {
     if (!recording_) return;
     recording_->spans.calls.assign(recorded_.calls.begin(), recorded_.calls.end());
