@@ -309,10 +309,6 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
       for (int k = 0; k < 4; ++k) ctTable[k][c] = t & (0xFFu << (8 * k));
     }
   }
-  auto transformColour = [&](uint32_t p) {
-    return ctTable[3][p >> 24] | ctTable[2][(p >> 16) & 0xFF] | ctTable[1][(p >> 8) & 0xFF] |
-           ctTable[0][p & 0xFF];
-  };
 
   // Row by row, a piece at a time: the samples first (a pixel outside the source counts as
   // clear, which blends to nothing), then one blend of the piece.
@@ -321,7 +317,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   // A source pixel as it is blended.
   auto sampled = [&](uint32_t s) {
     if (opaqueSource) s |= 0xFF000000u;
-    return useCt ? transformColour(s) : s;
+    return useCt ? pixelsample::transform(ctTable, s) : s;
   };
   auto blendPiece = [&](int y, int px, int end) {
     pixelblend::blendRow(pixels_.data() + size_t(y) * size_t(width_) + size_t(px), samples,

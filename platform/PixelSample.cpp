@@ -58,7 +58,7 @@ QUORLEN_AVX2 void rowFours(const Row& r, int x0, int n, uint32_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sampleFour(r, xs, inside));
     if (r.colour) {
       for (int k = 0; k < 4; ++k) {
-        if (inside & (1 << k)) out[i + k] = transform(r, out[i + k]);
+        if (inside & (1 << k)) out[i + k] = transform(r.colour, out[i + k]);
       }
     }
   }

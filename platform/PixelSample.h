@@ -23,10 +23,10 @@ struct Row {
   const uint32_t (*colour)[256];
 };
 
-// A sample through the colour transform's tables.
-inline uint32_t transform(const Row& r, uint32_t s) {
-  return r.colour[3][s >> 24] | r.colour[2][(s >> 16) & 0xFF] | r.colour[1][(s >> 8) & 0xFF] |
-         r.colour[0][s & 0xFF];
+// A pixel through a colour transform's tables (a channel in each of four tables of 256).
+inline uint32_t transform(const uint32_t (*colour)[256], uint32_t s) {
+  return colour[3][s >> 24] | colour[2][(s >> 16) & 0xFF] | colour[1][(s >> 8) & 0xFF] |
+         colour[0][s & 0xFF];
 }
 
 // The sample of the pixel centred at cx: 0 where the centre falls outside the source (for u >= 0
@@ -36,7 +36,7 @@ inline uint32_t sampleOne(const Row& r, double cx) {
   const double v = r.b * cx + r.cv + r.ty;
   if (!(u >= 0 && v >= 0 && u < r.width && v < r.height)) return 0;
   const uint32_t s = r.source[size_t(int(v)) * size_t(r.width) + size_t(int(u))] | r.set;
-  return r.colour ? transform(r, s) : s;
+  return r.colour ? transform(r.colour, s) : s;
 }
 
 // The samples of the n pixels from x0 on, into out; four at a time with AVX2 where the processor
