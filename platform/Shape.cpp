@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/OutlineStrips.h"
 #include "platform/PixelBlend.h"
 
 namespace platform {
@@ -341,6 +342,9 @@ struct Coverage {
   // outline in one piece.
   SpanRecord* record = nullptr;
   int recordX = 0, recordY = 0;
+  // The outline cut into strips of rows for the box's rows, drawn strip by strip; null to draw it
+  // whole.
+  const OutlineStrips* strips = nullptr;
 };
 
 // Large shapes are drawn in horizontal bands on several threads at once. The rasteriser works
@@ -505,9 +509,22 @@ void blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage
     params.gray_spans = recordSpans;
     params.user = &recording;
   }
-  params.clip_box = {box.x0 - coverage.ox, box.y0 - coverage.oy, box.x1 - coverage.ox,
-                     box.y1 - coverage.oy};
-  FT_Outline_Render(library, coverage.outline, &params);
+  const int x0 = box.x0 - coverage.ox, y0 = box.y0 - coverage.oy;
+  const int x1 = box.x1 - coverage.ox, y1 = box.y1 - coverage.oy;
+  if (!coverage.strips) {
+    params.clip_box = {x0, y0, x1, y1};
+    FT_Outline_Render(library, coverage.outline, &params);
+    return;
+  }
+  const OutlineStrips& strips = *coverage.strips;
+  for (int s = 0; s < strips.count(); ++s) {
+    const int top = std::max(y0, strips.top(s)), bottom = std::min(y1, strips.bottom(s));
+    if (top >= bottom) continue;
+    FT_Outline strip = strips.outline(s);
+    params.source = &strip;
+    params.clip_box = {x0, top, x1, bottom};
+    FT_Outline_Render(library, &strip, &params);
+  }
 }
 
 // A shape split into bands of rows.
@@ -807,6 +824,7 @@ struct Graphics::Scratch {
   FT_Library library = nullptr;
   FT_Stroker stroker = nullptr;
   OutlineBuffer outline;
+  OutlineStrips strips;
   SpanReuse reuse;
   // Whether the stroker's outlines turn the positive way (as a circle drawn with a growing
   // angle does); circles of strokes turn the same way, so that they add up with the rest.
@@ -867,6 +885,9 @@ struct Graphics::Scratch {
     FT_Outline o = outline.view(fill ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE);
     Coverage coverage{library, &o, ox, oy};
     reuse.prepare(o, box, coverage);
+    if (!coverage.replay && strips.split(o, box.y0 - oy, box.y1 - oy) > 0) {
+      coverage.strips = &strips;
+    }
     blendShape(target, box, coverage, sources);
     reuse.finish();
     outline.clear();

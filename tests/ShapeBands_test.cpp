@@ -72,16 +72,23 @@ std::vector<std::unique_ptr<Shape>> seededShapes(unsigned seed, int count) {
   return shapes;
 }
 
-std::vector<uint32_t> drawWith(int threads, bool transparent, uint32_t background,
-                               const std::vector<std::unique_ptr<Shape>>& shapes) {
+// Draws the seeded shapes with the given threads, each shape made afresh and drawn as many times
+// as asked (each time into a fresh picture); the last picture. A shape rasterises an outline the
+// first two times it draws it, and from the third blends the spans it kept the second time.
+std::vector<uint32_t> drawWith(int threads, bool transparent, uint32_t background, unsigned seed,
+                               int times) {
+  const auto shapes = seededShapes(seed, 60);
   platform::setShapeThreads(threads);
-  BitmapData bmp(kWidth, kHeight, transparent, background);
-  for (const auto& shape : shapes) bmp.draw(*shape);
-  platform::setShapeThreads(0);
   std::vector<uint32_t> pixels;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) pixels.push_back(bmp.getPixel32(x, y));
+  for (int t = 0; t < times; ++t) {
+    BitmapData bmp(kWidth, kHeight, transparent, background);
+    for (const auto& shape : shapes) bmp.draw(*shape);
+    pixels.clear();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(bmp.getPixel32(x, y));
+    }
   }
+  platform::setShapeThreads(0);
   return pixels;
 }
 
@@ -99,19 +106,21 @@ TEST(ShapeBands, ManyThreadsDrawWhatOneDraws) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto shapes = seededShapes(c.seed, 60);
-    const std::vector<uint32_t> one = drawWith(1, c.transparent, c.background, shapes);
+    const std::vector<uint32_t> one = drawWith(1, c.transparent, c.background, c.seed, 1);
     for (int threads : {2, 3, 5, 8}) {
-      SCOPED_TRACE(threads);
-      const std::vector<uint32_t> many = drawWith(threads, c.transparent, c.background, shapes);
-      int differ = 0, first = -1;
-      for (size_t i = 0; i < one.size(); ++i) {
-        if (one[i] != many[i]) {
-          if (first < 0) first = int(i);
-          ++differ;
+      for (int times : {1, 3}) {  // rasterised, and blended from kept spans
+        SCOPED_TRACE(::testing::Message() << threads << " threads, drawn " << times << " times");
+        const std::vector<uint32_t> many =
+            drawWith(threads, c.transparent, c.background, c.seed, times);
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < one.size(); ++i) {
+          if (one[i] != many[i]) {
+            if (first < 0) first = int(i);
+            ++differ;
+          }
         }
+        EXPECT_EQ(differ, 0) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
       }
-      EXPECT_EQ(differ, 0) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
     }
   }
 }
