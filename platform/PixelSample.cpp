@@ -19,10 +19,10 @@ void rowOneByOne(const Row& r, int x0, int n, uint32_t* out) {
 
 #define QUORLEN_AVX2 __attribute__((target("avx2")))
 
-// Four samples, before the colour transform: the centres' u and v as four doubles each (a
-// product and two sums in the order of sampleOne, so the same doubles), the samples gathered as
-// four 32-bit lanes, 0 where the centre falls outside; inside gets a bit for each lane inside.
-QUORLEN_AVX2 inline __m128i sampleFour(const Row& r, __m128i xs, int& inside) {
+// The centres of four pixels through the inverse matrix: for each lane inside the source its
+// pixel's index there (a product and two sums in the order of sampleOne, so the same doubles);
+// inside gets a bit for each lane inside.
+QUORLEN_AVX2 inline __m128i indexFour(const Row& r, __m128i xs, int& inside) {
   const __m256d cx = _mm256_add_pd(_mm256_cvtepi32_pd(xs), _mm256_set1_pd(0.5));
   const __m256d u =
       _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(r.a), cx), _mm256_set1_pd(r.cu)),
@@ -37,29 +37,27 @@ QUORLEN_AVX2 inline __m128i sampleFour(const Row& r, __m128i xs, int& inside) {
       _mm256_and_pd(_mm256_cmp_pd(u, _mm256_set1_pd(r.width), _CMP_LT_OQ),
                     _mm256_cmp_pd(v, _mm256_set1_pd(r.height), _CMP_LT_OQ)));
   inside = _mm256_movemask_pd(in);
-  if (inside == 0) return _mm_setzero_si128();
-  // The mask of each 64-bit lane in a 32-bit lane.
-  const __m128i in32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-      _mm256_castpd_si256(in), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-  // Centres outside read the first source pixel, and are cleared after.
+  // Centres outside give index 0, and are not read.
   const __m128i iu = _mm256_cvttpd_epi32(_mm256_and_pd(u, in));
   const __m128i iv = _mm256_cvttpd_epi32(_mm256_and_pd(v, in));
-  const __m128i index = _mm_add_epi32(_mm_mullo_epi32(iv, _mm_set1_epi32(r.width)), iu);
-  const __m128i s = _mm_i32gather_epi32(reinterpret_cast<const int*>(r.source), index, 4);
-  return _mm_and_si128(_mm_or_si128(s, _mm_set1_epi32(int(r.set))), in32);
+  return _mm_add_epi32(_mm_mullo_epi32(iv, _mm_set1_epi32(r.width)), iu);
 }
 
-// The colour transform's tables read one pixel at a time: gathering them costs more.
+// The pixels are read one by one: four loads cost less than a gather.
 QUORLEN_AVX2 void rowFours(const Row& r, int x0, int n, uint32_t* out) {
   int i = 0;
+  alignas(16) int32_t index[4];
   for (; i + 4 <= n; i += 4) {
     const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x0 + i), _mm_setr_epi32(0, 1, 2, 3));
     int inside = 0;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sampleFour(r, xs, inside));
-    if (r.colour) {
-      for (int k = 0; k < 4; ++k) {
-        if (inside & (1 << k)) out[i + k] = transform(r.colour, out[i + k]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), indexFour(r, xs, inside));
+    for (int k = 0; k < 4; ++k) {
+      uint32_t s = 0;
+      if (inside & (1 << k)) {
+        s = r.source[size_t(index[k])] | r.set;
+        if (r.colour) s = transform(r.colour, s);
       }
+      out[i + k] = s;
     }
   }
   rowOneByOne(r, x0 + i, n - i, out + i);
