@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
@@ -207,25 +208,38 @@ class OutlineBuffer {
   // tolerance, its corners pushed out so that the chords cut as much off the circle as they
   // add: turning one way (positive) or the other.
   void addCircle(double cx, double cy, double r, bool positive) {
-    // Chords in fours, the first centred on angle 0: the points farthest left, right, up and
-    // down lie on chords, inside the circle.
-    const int n = (arcSegments(r, 2 * std::numbers::pi) + 3) / 4 * 4;
-    const double half = std::numbers::pi / n;
-    const double R = r / (1 - half * half / 3) * 64;
-    const FT_Pos x0 = fixed(cx), y0 = fixed(cy);
-    const double cs = std::cos(2 * half), sn = std::sin(2 * half) * (positive ? 1 : -1);
-    reserve(n, 1);
-    double c = std::cos(half), s = std::sin(half) * (positive ? 1 : -1);
-    for (int i = 0; i < n; ++i) {
-      add(x0 + roundHalfAway(R * c), y0 + roundHalfAway(R * s));
-      const double c2 = c * cs - s * sn;
-      s = s * cs + c * sn;
-      c = c2;
+    // The corners about the centre depend on the radius and the way alone: those of the last
+    // circle serve again for the same (the backgrounds draw rows of equal circles).
+    if (!(r == circleRadius_ && positive == circlePositive_)) {
+      // Chords in fours, the first centred on angle 0: the points farthest left, right, up and
+      // down lie on chords, inside the circle.
+      const int n = (arcSegments(r, 2 * std::numbers::pi) + 3) / 4 * 4;
+      const double half = std::numbers::pi / n;
+      const double R = r / (1 - half * half / 3) * 64;
+      const double cs = std::cos(2 * half), sn = std::sin(2 * half) * (positive ? 1 : -1);
+      circleCorners_.resize(size_t(n));
+      double c = std::cos(half), s = std::sin(half) * (positive ? 1 : -1);
+      for (FT_Vector& corner : circleCorners_) {
+        corner = {roundHalfAway(R * c), roundHalfAway(R * s)};
+        const double c2 = c * cs - s * sn;
+        s = s * cs + c * sn;
+        c = c2;
+      }
+      circleRadius_ = r;
+      circlePositive_ = positive;
     }
+    const FT_Pos x0 = fixed(cx), y0 = fixed(cy);
+    reserve(int(circleCorners_.size()), 1);
+    for (const FT_Vector& corner : circleCorners_) add(x0 + corner.x, y0 + corner.y);
     close();
   }
 
  private:
+  // The corners of the last circle about its centre, for its radius and way.
+  std::vector<FT_Vector> circleCorners_;
+  double circleRadius_ = std::numeric_limits<double>::quiet_NaN();
+  bool circlePositive_ = true;
+
   std::vector<FT_Vector> points_;
   std::vector<char> tags_;
   std::vector<short> contours_;
