@@ -1326,15 +1326,6 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     const double halfWidth = layer.fill ? 0 : std::max(layer.thickness, 1.0) * 0.5;
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
 
-    // The source pixel for each coverage: the colour with alpha x coverage, kept while the
-    // colour and alpha stay the same from one render to the next.
-    if (!s.sourcesValid || s.sourcesAlpha != alpha || s.sourcesRgb != rgb) {
-      for (int c = 0; c < 256; ++c) s.sources[c] = source(c);
-      s.sourcesValid = true;
-      s.sourcesAlpha = alpha;
-      s.sourcesRgb = rgb;
-    }
-
     // The bounding box of the layer on the target.
     double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
     for (const Point& p : s.points) {
@@ -1363,9 +1354,23 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       if (pixelRectangle(&s.points[s.runs[0].first], s.runs[0].count, rx0, ry0, rx1, ry1)) {
         const PixelBox rect{int(std::max(rx0, fx0)), int(std::max(ry0, fy0)),
                             int(std::min(rx1, fx1)), int(std::min(ry1, fy1))};
+        // Whole pixels take the colour at full coverage alone.
+        if (!(s.sourcesValid && s.sourcesAlpha == alpha && s.sourcesRgb == rgb)) {
+          s.sources[255] = source(255);
+          s.sourcesValid = false;
+        }
         blendShape(target, rect, {}, s.sources);
         continue;
       }
+    }
+
+    // The source pixel for each coverage: the colour with alpha x coverage, kept while the
+    // colour and alpha stay the same from one render to the next.
+    if (!s.sourcesValid || s.sourcesAlpha != alpha || s.sourcesRgb != rgb) {
+      for (int c = 0; c < 256; ++c) s.sources[c] = source(c);
+      s.sourcesValid = true;
+      s.sourcesAlpha = alpha;
+      s.sourcesRgb = rgb;
     }
 
     if (!layer.fill) {
