@@ -55,9 +55,8 @@ int OutlineStrips::split(const FT_Outline& o, int y0, int y1) {
   const bool overflows = std::any_of(bandTotals_.begin(), bandTotals_.end(),
                                      [&](int64_t c) { return c > bandCells(bandRows); });
   if (!overflows && (bands == 1 || verticalRows < worthCutting)) return 0;
-  // The cells each row holds, estimated from the edges (a straight edge passes through one cell
-  // more than the columns and rows it crosses), spread evenly over the rows an edge covers; in
-  // 16ths of a cell, as differences from row to row.
+  // The cells each row holds, estimated from the edges, each spread evenly over the rows it
+  // covers; in 16ths of a cell, as differences from row to row.
   rowCells_.assign(size_t(h) + 1, 0);
   int64_t verticalSaved = 0;  // rows of vertical edges that cross the rasteriser's bands
   for (int c = 0, first = 0; c < o.n_contours; ++c) {
@@ -82,7 +81,9 @@ int OutlineStrips::split(const FT_Outline& o, int y0, int y1) {
       const FT_Pos to = rows <= 2 ? from + 1 : std::min<FT_Pos>(r1 + 1, y1) - y0;
       rowCells_[size_t(from)] += perRow;
       rowCells_[size_t(to)] -= perRow;
-      if (a.x == b.x && r0 != r1 && (r0 - y0) / bandRows != (r1 - y0) / bandRows) {
+      if (a.x == b.x && r0 != r1 &&
+          (std::max<FT_Pos>(r0, y0) - y0) / bandRows !=
+              (std::min<FT_Pos>(r1, y1 - 1) - y0) / bandRows) {
         verticalSaved += rows;
       }
     }
