@@ -88,3 +88,20 @@ TEST(Shape, DrawnThroughAMatrixAndAColourTransform) {
   EXPECT_EQ(ellipse.getPixel32(14, 10) >> 24, 0x80u);
   EXPECT_EQ(ellipse.getPixel32(10, 13), 0u);
 }
+
+// Two rings in one outline where the inside of the first and the outside of the second have the
+// same radius: the same circle turning both ways. Each keeps its own way, so the rings meet and
+// the middle stays empty.
+TEST(Shape, RingsSharingACircleKeepTheirHole) {
+  Shape shape;
+  auto& g = shape.graphics;
+  g.lineStyle(4, 0xFFFFFF);
+  g.drawCircle(16.5, 16.5, 12);  // from 10 to 14
+  g.drawCircle(16.5, 16.5, 8);   // from 6 to 10
+  BitmapData bmp(33, 33, true, 0);
+  bmp.draw(shape);
+  EXPECT_EQ(bmp.getPixel32(16, 16), 0u);                // the middle
+  EXPECT_EQ(bmp.getPixel32(16 + 8, 16), 0xFFFFFFFFu);   // the second ring
+  EXPECT_EQ(bmp.getPixel32(16 + 12, 16), 0xFFFFFFFFu);  // the first
+  EXPECT_EQ(bmp.getPixel32(16 + 10, 16), 0xFFFFFFFFu);  // where they meet
+}
