@@ -78,16 +78,12 @@ int arcSegments(double r, double angle) {
   return std::max(8, arcChords(r, angle));
 }
 
-// std::lround without the library call, for |v| < 2^62: v less its whole part is exact.
+// std::lround without the library call, for |v| < 2^62: v less its whole part is exact. Without
+// branches: the fractions of a circle's corners go either way at random.
 inline FT_Pos roundHalfAway(double v) {
-  auto i = FT_Pos(v);
+  const auto i = FT_Pos(v);
   const double f = v - double(i);
-  if (f >= 0.5) {
-    ++i;
-  } else if (f <= -0.5) {
-    --i;
-  }
-  return i;
+  return i + FT_Pos(f >= 0.5) - FT_Pos(f <= -0.5);
 }
 
 // Pixels to the rasteriser's 26.6 fixed point, rounded to the nearest 64th.
