@@ -263,6 +263,38 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   // The spans of the next row mostly lie over the same columns: start fetching those pixels
   // into the cache now (the processor's own prefetching does not follow steps of a whole row).
   const bool more = y + w.oy + 1 < w.y1;
+#if defined(QUORLEN_BLEND4)
+  // The pixels of one-pixel spans (most spans: the cells along an edge) go four at a time
+  // through the blend of four where the four are opaque; the spans of a row never overlap.
+  using pixelblend::Quad;
+  int xs[4];
+  uint32_t ss[4];
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
+    const FT_Span& span = spans[i];
+    const uint32_t src = sources[span.coverage];
+    if (more) __builtin_prefetch(row + stride + span.x, 1);
+    if (span.len != 1) {
+      pixelblend::blendSpan(row + span.x, src, span.len, opaque);
+      continue;
+    }
+    xs[k] = span.x;
+    ss[k] = src;
+    if (++k < 4) continue;
+    k = 0;
+    const Quad d = pixelblend::quad(row[xs[0]], row[xs[1]], row[xs[2]], row[xs[3]]);
+    if (!opaque && !pixelblend::allOpaque(d)) {
+      for (int j = 0; j < 4; ++j) row[xs[j]] = BitmapData::blend(row[xs[j]], ss[j], false);
+      continue;
+    }
+    const Quad b = pixelblend::overOpaque(d, pixelblend::quad(ss[0], ss[1], ss[2], ss[3]));
+    row[xs[0]] = uint32_t(_mm_cvtsi128_si32(b));
+    row[xs[1]] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(b, 1)));
+    row[xs[2]] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(b, 2)));
+    row[xs[3]] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(b, 3)));
+  }
+  for (int j = 0; j < k; ++j) row[xs[j]] = BitmapData::blend(row[xs[j]], ss[j], opaque);
+#else
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
     const uint32_t src = sources[span.coverage];
@@ -274,6 +306,7 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
       pixelblend::blendSpan(row + span.x, src, span.len, opaque);
     }
   }
+#endif
 }
 
 // The spans the rasteriser gave for one outline, call by call, with rows and x from a

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <span>
+
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
 
@@ -104,4 +107,68 @@ TEST(Shape, RingsSharingACircleKeepTheirHole) {
   EXPECT_EQ(bmp.getPixel32(16 + 8, 16), 0xFFFFFFFFu);   // the second ring
   EXPECT_EQ(bmp.getPixel32(16 + 12, 16), 0xFFFFFFFFu);  // the first
   EXPECT_EQ(bmp.getPixel32(16 + 10, 16), 0xFFFFFFFFu);  // where they meet
+}
+
+// A shape drawn over a picture gives, pixel by pixel, what its own pixels (drawn over nothing)
+// give blended over that picture: the edges' pixels are blended in groups where the picture is
+// opaque, one by one where it is not, and each must land on its own pixel. Over an opaque
+// picture, a see-through one whose pixels are all opaque, and one with some see-through pixels;
+// each shape drawn three times: rasterised, rasterised and its spans kept, then from those.
+TEST(Shape, OverAPictureItsPixelsBlendAsTheyAreDrawnAlone) {
+  constexpr int kSize = 64;
+  auto build = [](Shape& shape, int which) {
+    auto& g = shape.graphics;
+    switch (which) {
+      case 0:  // a thin ring: one-pixel spans all round
+        g.lineStyle(1, 0x40C020, 0.8);
+        g.drawCircle(31.3, 30.7, 24.6);
+        break;
+      case 1:  // a filled disc: edges and long inner spans
+        g.beginFill(0xE02080, 0.6);
+        g.drawCircle(33.2, 31.9, 21.3);
+        g.endFill();
+        break;
+      case 2:  // a thick outline with slanted edges
+        g.lineStyle(3.5, 0x2060FF);
+        g.moveTo(5.3, 9.1);
+        g.lineTo(58.4, 20.6);
+        g.lineTo(30.2, 57.7);
+        g.lineTo(5.3, 9.1);
+        break;
+      default:  // a long thin line, nearly flat
+        g.lineStyle(1.3, 0xFFFFFF, 0.9);
+        g.moveTo(1.5, 40.2);
+        g.lineTo(62.7, 47.9);
+        break;
+    }
+  };
+  std::mt19937 rng(11);
+  for (int which = 0; which < 4; ++which) {
+    Shape alone;
+    build(alone, which);
+    BitmapData clear(kSize, kSize, true, 0);
+    clear.draw(alone);
+    for (int picture = 0; picture < 3; ++picture) {
+      const bool transparent = picture > 0;
+      BitmapData target(kSize, kSize, transparent, 0);
+      for (uint32_t& p : std::span(target.pixels(), size_t(kSize * kSize))) {
+        p = rng() | 0xFF000000u;
+        if (picture == 2 && rng() % 5 == 0) p &= 0x7FFFFFFFu;
+      }
+      const BitmapData before(target);
+      Shape shape;
+      build(shape, which);
+      for (int time = 0; time < 3; ++time) {
+        BitmapData got(before);
+        got.draw(shape);
+        for (int i = 0; i < kSize * kSize; ++i) {
+          const uint32_t want =
+              BitmapData::blend(before.pixels()[i], clear.pixels()[i], !transparent);
+          ASSERT_EQ(got.pixels()[i], want)
+              << "shape " << which << ", picture " << picture << ", time " << time << ", at "
+              << i % kSize << "," << i / kSize;
+        }
+      }
+    }
+  }
 }
