@@ -1,5 +1,6 @@
 #include "platform/PixelSample.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,24 +44,36 @@ QUORLEN_AVX2 inline __m128i indexFour(const Row& r, __m128i xs, int& inside) {
   return _mm_add_epi32(_mm_mullo_epi32(iv, _mm_set1_epi32(r.width)), iu);
 }
 
-// The pixels are read one by one: four loads cost less than a gather.
+// The indices of a piece first, four at a time, then the pixels read one by one (four loads cost
+// less than a gather) in a loop of their own with no branch: a centre outside reads index 0 and
+// its mask clears it. Apart, each loop runs faster than the two interleaved.
 QUORLEN_AVX2 void rowFours(const Row& r, int x0, int n, uint32_t* out) {
-  int i = 0;
-  alignas(16) int32_t index[4];
-  for (; i + 4 <= n; i += 4) {
-    const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x0 + i), _mm_setr_epi32(0, 1, 2, 3));
-    int inside = 0;
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), indexFour(r, xs, inside));
-    for (int k = 0; k < 4; ++k) {
-      uint32_t s = 0;
-      if (inside & (1 << k)) {
-        s = r.source[size_t(index[k])] | r.set;
-        if (r.colour) s = transform(r.colour, s);
-      }
-      out[i + k] = s;
+  constexpr int kPiece = 256;
+  alignas(16) int32_t index[kPiece];
+  alignas(16) uint32_t mask[kPiece];
+  const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+  const uint32_t* source = r.source;
+  const uint32_t set = r.set;
+  const uint32_t(*colour)[256] = r.colour;
+  int done = 0;
+  while (n - done >= 4) {
+    const int m = std::min(kPiece, (n - done) / 4 * 4);
+    for (int i = 0; i < m; i += 4) {
+      const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x0 + done + i), _mm_setr_epi32(0, 1, 2, 3));
+      int inside = 0;
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + i), indexFour(r, xs, inside));
+      _mm_store_si128(reinterpret_cast<__m128i*>(mask + i),
+                      _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(inside), bits), bits));
     }
+    uint32_t* o = out + done;
+    if (colour) {
+      for (int i = 0; i < m; ++i) o[i] = transform(colour, source[index[i]] | set) & mask[i];
+    } else {
+      for (int i = 0; i < m; ++i) o[i] = (source[index[i]] | set) & mask[i];
+    }
+    done += m;
   }
-  rowOneByOne(r, x0 + i, n - i, out + i);
+  rowOneByOne(r, x0 + done, n - done, out + done);
 }
 
 #endif

@@ -1,7 +1,7 @@
 // Sampling a row four pixels at a time must read exactly the pixels that reading each pixel's
 // centre one at a time reads: the same inside and outside the source, the same alpha set, the
 // same colour transform, for any matrix (turned, scaled, flipped, far off, not finite), any row
-// length and any start.
+// length (long ones too) and any start.
 #include "platform/PixelSample.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,14 @@ TEST(PixelSample, FourAtATimeReadsWhatOneAtATimeReads) {
     r.cv = unit(rng) * 15;
     r.tx = unit(rng) * 20 + 8;
     r.ty = unit(rng) * 10 + 4;
-    const int n = int(rng() % 38);
+    // Now and then a row longer than the pieces the samples are worked out in, turned gently
+    // enough to stay over the source.
+    const bool longRow = trial % 7 == 0;
+    const int n = longRow ? 250 + int(rng() % 300) : int(rng() % 38);
+    if (longRow) {
+      r.a *= 0.03;
+      r.b *= 0.015;
+    }
     const int x0 = int(rng() % 60) - 30;
     const double pick = odd[rng() % 8];
     const bool far = rng() % 2 == 1;
