@@ -1320,13 +1320,23 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
 
   // The vertices of each figure in order, figure by figure (a counting sort: fills and lines
   // drawn together interleave their vertices), in target pixels.
-  s.order.assign(figures_.size() + 1, 0);
-  for (const Vertex& v : vertices_) ++s.order[size_t(v.figure) + 1];
-  for (size_t i = 1; i < s.order.size(); ++i) s.order[i] += s.order[i - 1];
   s.sorted.resize(vertices_.size());
-  s.next.assign(s.order.begin(), s.order.end() - 1);
-  for (const Vertex& v : vertices_) {
-    s.sorted[s.next[size_t(v.figure)]++] = m.transformPoint({v.x, v.y});
+  if (figures_.size() == 1) {
+    // Most shapes have one figure: its vertices are in order already.
+    s.order.resize(2);
+    s.order[0] = 0;
+    s.order[1] = uint32_t(vertices_.size());
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+      s.sorted[i] = m.transformPoint({vertices_[i].x, vertices_[i].y});
+    }
+  } else {
+    s.order.assign(figures_.size() + 1, 0);
+    for (const Vertex& v : vertices_) ++s.order[size_t(v.figure) + 1];
+    for (size_t i = 1; i < s.order.size(); ++i) s.order[i] += s.order[i - 1];
+    s.next.assign(s.order.begin(), s.order.end() - 1);
+    for (const Vertex& v : vertices_) {
+      s.sorted[s.next[size_t(v.figure)]++] = m.transformPoint({v.x, v.y});
+    }
   }
 
   for (size_t li = 0; li < layers_.size(); ++li) {
