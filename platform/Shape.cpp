@@ -165,7 +165,17 @@ class OutlineBuffer {
   int points() const { return n_; }
   int contours() const { return nc_; }
   bool empty() const { return n_ == 0; }
-  void clear() { n_ = nc_ = 0; }
+  void clear() {
+    n_ = nc_ = 0;
+    box_ = {kNoBox, kNoBox, -kNoBox, -kNoBox};
+    boxKnown_ = true;
+  }
+
+  // The box of the points, kept as they are added (not through adopt): false when not known.
+  bool box(FT_BBox& b) const {
+    b = box_;
+    return boxKnown_;
+  }
 
   // Room for np more points and nc more contours.
   void reserve(int np, int nc) {
@@ -180,6 +190,7 @@ class OutlineBuffer {
     points_[size_t(n_)] = {x, y};
     tags_[size_t(n_)] = FT_CURVE_TAG_ON;
     ++n_;
+    grow(x, y, x, y);
   }
   // Ends the contour begun after the last one ended.
   void close() { contours_[size_t(nc_++)] = short(n_ - 1); }
@@ -198,6 +209,7 @@ class OutlineBuffer {
   void adopt(const FT_Outline& o) {
     n_ = o.n_points;
     nc_ = o.n_contours;
+    boxKnown_ = false;
   }
 
   // A circle of radius r about (cx, cy) (pixels from the tile's origin) as chords within the
@@ -215,24 +227,40 @@ class OutlineBuffer {
       const double cs = std::cos(2 * half), sn = std::sin(2 * half) * (positive ? 1 : -1);
       circleCorners_.resize(size_t(n));
       double c = std::cos(half), s = std::sin(half) * (positive ? 1 : -1);
+      circleBox_ = {kNoBox, kNoBox, -kNoBox, -kNoBox};
       for (FT_Vector& corner : circleCorners_) {
         corner = {roundHalfAway(R * c), roundHalfAway(R * s)};
         const double c2 = c * cs - s * sn;
         s = s * cs + c * sn;
         c = c2;
+        circleBox_ = {std::min(circleBox_.xMin, corner.x), std::min(circleBox_.yMin, corner.y),
+                      std::max(circleBox_.xMax, corner.x), std::max(circleBox_.yMax, corner.y)};
       }
       circleRadius_ = r;
       circlePositive_ = positive;
     }
     const FT_Pos x0 = fixed(cx), y0 = fixed(cy);
     reserve(int(circleCorners_.size()), 1);
-    for (const FT_Vector& corner : circleCorners_) add(x0 + corner.x, y0 + corner.y);
+    for (const FT_Vector& corner : circleCorners_) {
+      points_[size_t(n_)] = {x0 + corner.x, y0 + corner.y};
+      tags_[size_t(n_)] = FT_CURVE_TAG_ON;
+      ++n_;
+    }
     close();
+    grow(x0 + circleBox_.xMin, y0 + circleBox_.yMin, x0 + circleBox_.xMax, y0 + circleBox_.yMax);
   }
 
  private:
-  // The corners of the last circle about its centre, for its radius and way.
+  static constexpr FT_Pos kNoBox = std::numeric_limits<FT_Pos>::max();
+
+  void grow(FT_Pos x0, FT_Pos y0, FT_Pos x1, FT_Pos y1) {
+    box_ = {std::min(box_.xMin, x0), std::min(box_.yMin, y0), std::max(box_.xMax, x1),
+            std::max(box_.yMax, y1)};
+  }
+
+  // The corners of the last circle about its centre, for its radius and way, and their box.
   std::vector<FT_Vector> circleCorners_;
+  FT_BBox circleBox_{};
   double circleRadius_ = std::numeric_limits<double>::quiet_NaN();
   bool circlePositive_ = true;
 
@@ -240,6 +268,8 @@ class OutlineBuffer {
   std::vector<char> tags_;
   std::vector<short> contours_;
   int n_ = 0, nc_ = 0;
+  FT_BBox box_{kNoBox, kNoBox, -kNoBox, -kNoBox};
+  bool boxKnown_ = true;
 };
 
 // What blendShape needs to write spans into the target.
@@ -645,15 +675,23 @@ class SpanReuse {
  public:
   // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
   // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
-  void prepare(const FT_Outline& o, const PixelBox& box, Coverage& c) {
+  // The outline's points' box, when known, is in *known.
+  void prepare(const FT_Outline& o, const FT_BBox* known, const PixelBox& box, Coverage& c) {
     const int n = o.n_points;
     if (n <= 0 || n > kReuseMaxPoints) return;
     FT_Pos x0 = o.points[0].x, y0 = o.points[0].y, x1 = x0, y1 = y0;
-    for (int i = 1; i < n; ++i) {
-      x0 = std::min(x0, o.points[i].x);
-      y0 = std::min(y0, o.points[i].y);
-      x1 = std::max(x1, o.points[i].x);
-      y1 = std::max(y1, o.points[i].y);
+    if (known) {
+      x0 = known->xMin;
+      y0 = known->yMin;
+      x1 = known->xMax;
+      y1 = known->yMax;
+    } else {
+      for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, o.points[i].x);
+        y0 = std::min(y0, o.points[i].y);
+        x1 = std::max(x1, o.points[i].x);
+        y1 = std::max(y1, o.points[i].y);
+      }
     }
     // The whole pixel at the outline's top left, and the pixels its cells can reach from there.
     const FT_Pos px = x0 >> 6, py = y0 >> 6;
@@ -927,7 +965,8 @@ struct Graphics::Scratch {
     if (outline.empty()) return;
     FT_Outline o = outline.view(fill ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE);
     Coverage coverage{library, &o, ox, oy};
-    reuse.prepare(o, box, coverage);
+    FT_BBox known;
+    reuse.prepare(o, outline.box(known) ? &known : nullptr, box, coverage);
     if (!coverage.replay && strips.split(o, box.y0 - oy, box.y1 - oy) > 0) {
       coverage.strips = &strips;
     }
