@@ -171,10 +171,16 @@ class OutlineBuffer {
     boxKnown_ = true;
   }
 
-  // The box of the points, kept as they are added (not through adopt): false when not known.
-  bool box(FT_BBox& b) const {
-    b = box_;
-    return boxKnown_;
+  // The box of the points: kept as they are added, found again after adopt.
+  FT_BBox box() const {
+    if (boxKnown_ || n_ == 0) return box_;
+    FT_BBox b{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
+    for (int i = 1; i < n_; ++i) {
+      const FT_Vector& p = points_[size_t(i)];
+      b = {std::min(b.xMin, p.x), std::min(b.yMin, p.y), std::max(b.xMax, p.x),
+           std::max(b.yMax, p.y)};
+    }
+    return b;
   }
 
   // Room for np more points and nc more contours.
@@ -187,9 +193,7 @@ class OutlineBuffer {
   }
   // Adds a point on the contour being built (call reserve first).
   void add(FT_Pos x, FT_Pos y) {
-    points_[size_t(n_)] = {x, y};
-    tags_[size_t(n_)] = FT_CURVE_TAG_ON;
-    ++n_;
+    put(x, y);
     grow(x, y, x, y);
   }
   // Ends the contour begun after the last one ended.
@@ -241,11 +245,7 @@ class OutlineBuffer {
     }
     const FT_Pos x0 = fixed(cx), y0 = fixed(cy);
     reserve(int(circleCorners_.size()), 1);
-    for (const FT_Vector& corner : circleCorners_) {
-      points_[size_t(n_)] = {x0 + corner.x, y0 + corner.y};
-      tags_[size_t(n_)] = FT_CURVE_TAG_ON;
-      ++n_;
-    }
+    for (const FT_Vector& corner : circleCorners_) put(x0 + corner.x, y0 + corner.y);
     close();
     grow(x0 + circleBox_.xMin, y0 + circleBox_.yMin, x0 + circleBox_.xMax, y0 + circleBox_.yMax);
   }
@@ -253,6 +253,11 @@ class OutlineBuffer {
  private:
   static constexpr FT_Pos kNoBox = std::numeric_limits<FT_Pos>::max();
 
+  void put(FT_Pos x, FT_Pos y) {
+    points_[size_t(n_)] = {x, y};
+    tags_[size_t(n_)] = FT_CURVE_TAG_ON;
+    ++n_;
+  }
   void grow(FT_Pos x0, FT_Pos y0, FT_Pos x1, FT_Pos y1) {
     box_ = {std::min(box_.xMin, x0), std::min(box_.yMin, y0), std::max(box_.xMax, x1),
             std::max(box_.yMax, y1)};
@@ -675,24 +680,11 @@ class SpanReuse {
  public:
   // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
   // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
-  // The outline's points' box, when known, is in *known.
-  void prepare(const FT_Outline& o, const FT_BBox* known, const PixelBox& box, Coverage& c) {
+  // points is the box of the outline's points.
+  void prepare(const FT_Outline& o, const FT_BBox& points, const PixelBox& box, Coverage& c) {
     const int n = o.n_points;
     if (n <= 0 || n > kReuseMaxPoints) return;
-    FT_Pos x0 = o.points[0].x, y0 = o.points[0].y, x1 = x0, y1 = y0;
-    if (known) {
-      x0 = known->xMin;
-      y0 = known->yMin;
-      x1 = known->xMax;
-      y1 = known->yMax;
-    } else {
-      for (int i = 1; i < n; ++i) {
-        x0 = std::min(x0, o.points[i].x);
-        y0 = std::min(y0, o.points[i].y);
-        x1 = std::max(x1, o.points[i].x);
-        y1 = std::max(y1, o.points[i].y);
-      }
-    }
+    const FT_Pos x0 = points.xMin, y0 = points.yMin, x1 = points.xMax, y1 = points.yMax;
     // The whole pixel at the outline's top left, and the pixels its cells can reach from there.
     const FT_Pos px = x0 >> 6, py = y0 >> 6;
     const FT_Pos width = (x1 >> 6) - px + 1, height = (y1 >> 6) - py + 1;
@@ -965,8 +957,7 @@ struct Graphics::Scratch {
     if (outline.empty()) return;
     FT_Outline o = outline.view(fill ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE);
     Coverage coverage{library, &o, ox, oy};
-    FT_BBox known;
-    reuse.prepare(o, outline.box(known) ? &known : nullptr, box, coverage);
+    reuse.prepare(o, outline.box(), box, coverage);
     if (!coverage.replay && strips.split(o, box.y0 - oy, box.y1 - oy) > 0) {
       coverage.strips = &strips;
     }
