@@ -46,10 +46,6 @@ constexpr int kMaxOutlineContours = 32000;
 // A stroked polyline goes to the stroker in pieces of at most this many points (the stroker's
 // outline of a piece stays within the limits above).
 constexpr uint32_t kMaxStrokePiece = 2048;
-// At a corner sharper than this (the angle between the two segments, in degrees) the stroker's
-// join is replaced by the two segments' round caps: its inner side crosses itself on a sliver
-// and covers the tip too much.
-constexpr double kSharpCornerDegrees = 30;
 
 struct Box {
   double x0, y0, x1, y1;
