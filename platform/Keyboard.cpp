@@ -208,7 +208,8 @@ int charCodeWithoutText(int keyCode) {
 
 // Whether the text-input event of a key-down is to be waited for: the key types a character.
 // A key that types one without being waited for loses nothing (its character comes on its own);
-// one waited for in vain would take the next key's character, so only sure ones wait.
+// one waited for in vain holds the key-ups behind it back until the next key-down or the end of
+// the poll, so only sure ones wait.
 bool waitsForText(const SDL_Keysym& key, int keyCode) {
   if (keyCode == 32) return true;  // it types its space whatever comes; see typed
   if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
@@ -231,6 +232,9 @@ bool waitsForText(const SDL_Keysym& key, int keyCode) {
 void Merger::feed(const SDL_Event& event, const Emit& emit) {
   switch (event.type) {
     case SDL_KEYDOWN: {
+      // The text of the key-down before this one would have come by now.
+      giveUp(emit);
+      lateSpace_ = false;
       Entry entry{KeyboardEvent(EventType::KEY_DOWN)};
       KeyboardEvent& e = entry.event;
       e.keyCode = keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode);
@@ -260,33 +264,27 @@ void Merger::feed(const SDL_Event& event, const Emit& emit) {
 }
 
 void Merger::typed(int character, const Emit& emit) {
-  const bool space = character == ' ';
-  // A Space key-down given up by a flush typed its space already; texts come in order, so a
-  // space belongs to it first.
-  if (space && lateSpaces_ > 0) {
-    --lateSpaces_;
+  if (lateSpace_) {
+    lateSpace_ = false;
     return;
   }
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (!it->waiting || (it->event.keyCode == 32) != space) continue;
-    // Texts come in order: the key-downs before this one that wait for a character other than
-    // a space type none.
-    for (auto before = queue_.begin(); before != it; ++before) {
-      if (before->event.keyCode != 32) before->waiting = false;
-    }
-    it->event.charCode = character;
-    it->waiting = false;
-    lateSpaces_ = 0;
+  if (!queue_.empty() && queue_.front().waiting) {
+    queue_.front().event.charCode = character;
+    queue_.front().waiting = false;
     release(emit);
     return;
   }
-  // No key-down waits for it: a character of its own. Whatever still waits was pressed later
-  // (the front of the queue waits), so it goes first.
+  // No key-down waits for it: a character of its own.
   KeyboardEvent e(EventType::KEY_DOWN);
   e.keyCode = 0;
   e.charCode = character;
   setModifiers(e, SDL_GetModState());
   emit(e);
+}
+
+void Merger::giveUp(const Emit& emit) {
+  if (!queue_.empty()) queue_.front().waiting = false;
+  release(emit);
 }
 
 void Merger::release(const Emit& emit) {
@@ -298,11 +296,10 @@ void Merger::release(const Emit& emit) {
 }
 
 void Merger::flush(const Emit& emit) {
-  for (Entry& entry : queue_) {
-    if (entry.waiting && entry.event.keyCode == 32) ++lateSpaces_;
-    entry.waiting = false;
+  if (!queue_.empty() && queue_.front().waiting && queue_.front().event.keyCode == 32) {
+    lateSpace_ = true;
   }
-  release(emit);
+  giveUp(emit);
 }
 
 }  // namespace platform::Keyboard

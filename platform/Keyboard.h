@@ -26,19 +26,18 @@ int charCodeWithoutText(int keyCode);
 // Merges key-downs with the text they type. Feed every SDL event in queue order, then call
 // flush when the queue is empty; emit receives each finished KeyboardEvent, in the order the
 // keys were pressed.
-//  - Texts come in the order of their keys, though not always right after them: an input
-//    method or a slow step batches them (key-down x, key-down Space, text "x", text " "). Each
-//    character goes to the oldest key-down still waiting for one, as its charCode: a space to a
-//    Space key-down, any other character to a key-down other than Space. The key-downs before
-//    that one that wait for a character other than a space get none.
+//  - SDL sends the text a key types right after the key's key-down, before the next key-down
+//    (key-ups may come in between). A key-down that may type waits for that text and takes it
+//    as its charCode, whatever character it is: after a dead key, Space types the accent ("^"),
+//    and the library still reads key code 32 as a space.
 //  - Only a key that types waits: a character key without Control, Alt or the system key, a
-//    keypad character, and Space with any modifier. Everything behind a waiting key-down
-//    (key-downs that type nothing, such as Enter, Backspace and the arrows, and key-ups) waits
-//    with it, so the order stays. flush ends the waiting: those key-downs carry
-//    charCodeWithoutText.
+//    keypad character, and Space with any modifier. Key-ups behind a waiting key-down wait
+//    with it, so the order stays. The next key-down, or flush, ends the waiting: a key-down
+//    that got no text (a letter after a dead key that composes nothing) carries
+//    charCodeWithoutText, and no later text is taken for it.
 //  - A character that no key-down waits for becomes a key-down of its own with keyCode 0
-//    (composed characters, input methods), except a space that comes after a flush gave up a
-//    Space key-down: that key typed its space already.
+//    (the second character of a text, composed characters, input methods), except the first
+//    text after a flush gave up a Space key-down: that key typed its space already.
 class Merger {
  public:
   using Emit = std::function<void(KeyboardEvent&)>;
@@ -51,14 +50,17 @@ class Merger {
     KeyboardEvent event;
     bool waiting = false;  // a key-down waiting for its character
   };
+  // Ends the waiting of the key-down at the front, then emits everything queued.
+  void giveUp(const Emit& emit);
   // Emits the entries at the front that wait no more.
   void release(const Emit& emit);
   void typed(int character, const Emit& emit);
 
+  // At most one key-down that waits, at the front, and the key-ups behind it.
   std::deque<Entry> queue_;
-  // Space key-downs that flush gave up while they waited for their space; forgotten once a
-  // later key-down gets its character.
-  int lateSpaces_ = 0;
+  // A Space key-down that flush gave up while it waited for its text: the text, when it comes
+  // before the next key-down, is its own and types nothing more.
+  bool lateSpace_ = false;
 };
 
 }  // namespace platform::Keyboard

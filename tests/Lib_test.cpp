@@ -234,75 +234,85 @@ TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
   for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
-// Texts that come batched after their keys (an input method, a slow step) still pair with their
-// own key-downs, and keys that type nothing keep their place.
-TEST(KeyboardEvents, BatchedTextsPairWithTheirOwnKeys) {
+// A key-down takes the text that comes before the next key-down, whatever it is, and only that:
+// a key that typed nothing keeps the next key's text from going astray.
+TEST(KeyboardEvents, AKeyDownTakesOnlyTheTextBeforeTheNextKeyDown) {
   const SDL_Event downX = keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X);
+  const SDL_Event downB = keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B);
   const SDL_Event downSpace = keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
   const SDL_Event downA = keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+  // A dead key as SDL gives it on a German layout under X11: a symbol that has no character.
+  const SDL_Event downDead = keyEvent(SDL_KEYDOWN, SDLK_SCANCODE_MASK, SDL_SCANCODE_EQUALS);
+  const SDL_Event upDead = keyEvent(SDL_KEYUP, SDLK_SCANCODE_MASK, SDL_SCANCODE_EQUALS);
   struct Case {
     const char* name;
     std::vector<SDL_Event> events;
     std::vector<Seen> expected;
   };
   const std::vector<Case> cases = {
-      {"x and Space, then both texts",
-       {downX, downSpace, textEvent("x"), textEvent(" ")},
-       {{"keyDown", 88, 'x', false}, {"keyDown", 32, 32, false}}},
-      {"Space and x, then both texts",
-       {downSpace, downX, textEvent(" "), textEvent("x")},
-       {{"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
-      {"both texts in one event",
-       {downX, downSpace, textEvent("x ")},
-       {{"keyDown", 88, 'x', false}, {"keyDown", 32, 32, false}}},
-      {"Enter and Backspace wait behind the letter before them",
-       {downA, keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
-        keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), downX, textEvent("a"),
-        textEvent("x")},
-       {{"keyDown", 65, 'a', false},
-        {"keyDown", 13, 13, true},
-        {"keyDown", 8, 8, false},
-        {"keyDown", 88, 'x', false}}},
-      {"key-ups keep their place",
-       {downA, keyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), downX, textEvent("a"),
-        keyEvent(SDL_KEYUP, SDLK_x, SDL_SCANCODE_X), textEvent("x")},
-       {{"keyDown", 65, 'a', false},
-        {"keyUp", 65, 0, false},
+      {"dead key, then Space: one key-down that carries the accent",
+       {downDead, upDead, downSpace, textEvent("'"),
+        keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE)},
+       {{"keyDown", 187, 0, false},
+        {"keyUp", 187, 0, false},
+        {"keyDown", 32, '\'', false},
+        {"keyUp", 32, 0, false}}},
+      {"a letter that composes nothing gets no text, and Enter keeps its place",
+       {downX, keyEvent(SDL_KEYUP, SDLK_x, SDL_SCANCODE_X),
+        keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN), downB, textEvent("b")},
+       {{"keyDown", 88, 0, false},
+        {"keyUp", 88, 0, false},
+        {"keyDown", 13, 13, false},
+        {"keyDown", 66, 'b', false}}},
+      {"a letter that composes nothing, then Backspace: the next letter is not erased",
+       {downX, keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), downB,
+        textEvent("b")},
+       {{"keyDown", 88, 0, false}, {"keyDown", 8, 8, false}, {"keyDown", 66, 'b', false}}},
+      {"a letter that typed nothing gives its place up to the space after it",
+       {downA, downSpace, textEvent(" "), downX, textEvent("x")},
+       {{"keyDown", 65, 0, false}, {"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
+      {"texts after key-ups, keys rolled over",
+       {downA, downX, keyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A), textEvent("x"),
+        keyEvent(SDL_KEYUP, SDLK_x, SDL_SCANCODE_X)},
+       {{"keyDown", 65, 0, false},
         {"keyDown", 88, 'x', false},
+        {"keyUp", 65, 0, false},
         {"keyUp", 88, 0, false}}},
+      {"a text of two characters: the second is a key-down of its own",
+       {downX, textEvent("^x")},
+       {{"keyDown", 88, '^', false}, {"keyDown", 0, 'x', false}}},
       {"an arrow and Control+A type nothing and take no text",
        {keyEvent(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT),
         keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL), downX, textEvent("x")},
        {{"keyDown", 37, 0, false}, {"keyDown", 65, 0, false}, {"keyDown", 88, 'x', false}}},
-      {"a letter that typed nothing gives its place up to the space after it",
-       {downA, downSpace, downX, textEvent(" "), textEvent("x")},
-       {{"keyDown", 65, 0, false}, {"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
-      {"a character without a key goes before the key-downs still waiting",
-       {downSpace, textEvent("\xC3\xA9"), textEvent(" ")},
-       {{"keyDown", 0, 233, false}, {"keyDown", 32, 32, false}}},
       {"Control+1 that types after all",
-       {keyEvent(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL), downSpace, textEvent("1"),
+       {keyEvent(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL), textEvent("1"), downSpace,
         textEvent(" ")},
        {{"keyDown", 49, 0, false}, {"keyDown", 0, '1', false}, {"keyDown", 32, 32, false}}},
       {"Alt+Space that types its space",
        {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT), textEvent(" ")},
        {{"keyDown", 32, 32, true}}},
-      {"texts only after the poll: nothing lost, the space not doubled",
-       {downX, downSpace, flushHere(), textEvent("x"), textEvent(" ")},
-       {{"keyDown", 88, 0, false}, {"keyDown", 32, 0, false}, {"keyDown", 0, 'x', false}}},
+      {"a text only after the poll: nothing lost",
+       {downX, flushHere(), textEvent("x")},
+       {{"keyDown", 88, 0, false}, {"keyDown", 0, 'x', false}}},
+      {"a Space's text only after the poll: its accent not typed as well",
+       {downSpace, flushHere(), textEvent("^")},
+       {{"keyDown", 32, 0, false}}},
       {"a late space is settled once: the next space types",
        {downSpace, flushHere(), textEvent(" "), downSpace, textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyDown", 32, 32, false}}},
-      {"a late Space given up, then a new key pairs: later spaces without a key type",
+      {"a late Space given up, then a new key: the text is the new key's",
        {downSpace, flushHere(), downX, textEvent("x"), textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyDown", 88, 'x', false}, {"keyDown", 0, ' ', false}}},
   };
   for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
-// Every order in which the texts may come after their own key-downs (texts in key order, with
-// or without the key-ups in between) gives the same events and types the same text.
-TEST(KeyboardEvents, EveryInterleavingOfKeysAndTextsTypesWhatWasPressed) {
+// Every order in which SDL may give the events types what was pressed: each text comes after its
+// own key-down and before the next key-down, a key-up anywhere after its key-down while at most
+// one other key goes down (keys rolled over). Among the keys, a letter after a dead key that
+// waits for a text in vain, and a Space that carries an accent.
+TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
   struct Key {
     SDL_Event down;
     const char* text;  // null: the key types nothing
@@ -321,68 +331,87 @@ TEST(KeyboardEvents, EveryInterleavingOfKeysAndTextsTypesWhatWasPressed) {
       {keyEvent(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT),
        "!",
        {"keyDown", 49, '!', false}},
-      {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), " ", {"keyDown", 32, 32, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q), nullptr, {"keyDown", 81, 0, false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), "^", {"keyDown", 32, '^', false}},
+      {keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN),
+       nullptr,
+       {"keyDown", 13, 13, false}},
       {keyEvent(SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z), "z", {"keyDown", 90, 'z', false}},
   };
   const int savedMax = lanthorn::Text::inputmaxlength;
   lanthorn::Text::inputmaxlength = 40;
   lanthorn::Input::resetKeys();
 
-  for (bool withKeyUps : {false, true}) {
-    // The key events in order, and for each text the index of its key-down among them.
-    std::vector<SDL_Event> keyEvents;
-    std::vector<Seen> expected;
-    std::vector<std::pair<const char*, size_t>> texts;
-    for (const Key& key : keys) {
-      keyEvents.push_back(key.down);
-      expected.push_back(key.seen);
-      if (key.text) texts.emplace_back(key.text, keyEvents.size() - 1);
-      if (withKeyUps) {
-        SDL_Event up = key.down;
-        up.type = SDL_KEYUP;
-        keyEvents.push_back(up);
-        expected.push_back({"keyUp", key.seen.keyCode, 0, key.seen.alt});
-      }
-    }
-    int orders = 0;
+  const size_t n = keys.size();
+  // What each event of an order is: the key and whether it is its key-down, text or key-up.
+  enum Kind { DOWN, TEXT, UP };
+  std::vector<std::pair<Kind, size_t>> order;
+  std::vector<bool> upPlaced(n, false);
+  int orders = 0;
+  auto check = [&] {
+    ++orders;
     std::vector<SDL_Event> events;
-    // Places the rest of the events after `events`: the next key event or, once its key-down
-    // is in, the next text.
-    std::function<void(size_t, size_t)> place = [&](size_t k, size_t t) {
-      if (::testing::Test::HasFatalFailure()) return;
-      if (k == keyEvents.size() && t == texts.size()) {
-        ++orders;
-        std::vector<Seen> seen;
-        lanthorn::Input::keybuffer.clear();
-        platform::Keyboard::Merger merger;
-        auto emit = [&](KeyboardEvent& e) {
-          seen.push_back({e.type, e.keyCode, e.charCode, e.altKey});
-          if (e.type == platform::EventType::KEY_DOWN) {
-            lanthorn::Input::handlekeydown(e);
-          } else {
-            lanthorn::Input::handlekeyup(e);
-          }
-        };
-        for (const SDL_Event& e : events) merger.feed(e, emit);
-        merger.flush(emit);
-        ASSERT_EQ(seen, expected) << "order " << orders << (withKeyUps ? " with key-ups" : "");
-        ASSERT_EQ(lanthorn::Input::keybuffer, "xy! z") << "order " << orders;
-        return;
+    std::vector<Seen> expected;
+    for (auto [kind, i] : order) {
+      if (kind == TEXT) {
+        events.push_back(textEvent(keys[i].text));
+        continue;
       }
-      if (k < keyEvents.size()) {
-        events.push_back(keyEvents[k]);
-        place(k + 1, t);
-        events.pop_back();
-      }
-      if (t < texts.size() && texts[t].second < k) {
-        events.push_back(textEvent(texts[t].first));
-        place(k, t + 1);
-        events.pop_back();
+      SDL_Event e = keys[i].down;
+      if (kind == UP) e.type = SDL_KEYUP;
+      events.push_back(e);
+      expected.push_back(kind == DOWN ? keys[i].seen
+                                      : Seen{"keyUp", keys[i].seen.keyCode, 0, false});
+    }
+    std::vector<Seen> seen;
+    lanthorn::Input::keybuffer.clear();
+    platform::Keyboard::Merger merger;
+    auto emit = [&](KeyboardEvent& e) {
+      seen.push_back({e.type, e.keyCode, e.charCode, e.altKey});
+      if (e.type == platform::EventType::KEY_DOWN) {
+        lanthorn::Input::handlekeydown(e);
+      } else {
+        lanthorn::Input::handlekeyup(e);
       }
     };
-    place(0, 0);
-    EXPECT_EQ(orders, withKeyUps ? 9362 : 286);
-  }
+    for (const SDL_Event& e : events) merger.feed(e, emit);
+    merger.flush(emit);
+    ASSERT_EQ(seen, expected) << "order " << orders;
+    ASSERT_EQ(lanthorn::Input::keybuffer, "xy! z") << "order " << orders;
+  };
+  // Places the rest after `order`: `next` is the next key to go down, `textDue` whether the key
+  // that went down last still has its text to come.
+  std::function<void(size_t, bool)> place = [&](size_t next, bool textDue) {
+    if (::testing::Test::HasFatalFailure()) return;
+    const size_t downs = next;  // keys 0 .. next - 1 are down
+    bool allUp = true;
+    for (size_t i = 0; i < downs; ++i) allUp = allUp && upPlaced[i];
+    if (next == n && !textDue && allUp) {
+      check();
+      return;
+    }
+    // The next key-down: once the text before it has come and at most one key is still down.
+    if (next < n && !textDue && (next < 2 || upPlaced[next - 2])) {
+      order.push_back({DOWN, next});
+      place(next + 1, keys[next].text != nullptr);
+      order.pop_back();
+    }
+    if (textDue) {
+      order.push_back({TEXT, next - 1});
+      place(next, false);
+      order.pop_back();
+    }
+    for (size_t i = next >= 2 ? next - 2 : 0; i < downs; ++i) {
+      if (upPlaced[i]) continue;
+      upPlaced[i] = true;
+      order.push_back({UP, i});
+      place(next, textDue);
+      order.pop_back();
+      upPlaced[i] = false;
+    }
+  };
+  place(0, false);
+  EXPECT_EQ(orders, 175912);
   lanthorn::Input::keybuffer.clear();
   lanthorn::Text::inputmaxlength = savedMax;
 }
