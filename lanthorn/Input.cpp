@@ -52,6 +52,26 @@ void setheld(int code, bool value) {
   write(keyheld, code, value, false);
 }
 
+// A press the steps have not seen yet. A key pressed and released again between two steps
+// shows justpressed at the next step (pressed is false: it is up) and justreleased at the one
+// after, so that a tap shorter than the gap between two steps is not lost.
+enum class Tap : unsigned char {
+  none,
+  down,       // pressed since the last step (the key-down made it justpressed)
+  tapped,     // and released again before the step: it shows justpressed though it is up
+  releasing,  // the step showed the tap: the next one shows justreleased
+};
+std::vector<Tap>& taps() {
+  static std::vector<Tap> list;
+  return list;
+}
+Tap tapof(int code) {
+  return read(taps(), code, Tap::none);
+}
+void settap(int code, Tap t) {
+  write(taps(), code, t, Tap::none);
+}
+
 int codeof(Key key) {
   auto it = keymap.find(key);
   return it == keymap.end() ? 0 : it->second;
@@ -114,6 +134,7 @@ void resetKeys() {
   last.clear();
   keydelay.clear();
   keyheld.clear();
+  taps().clear();
   lastcharcode = -1;
   for (int i = 0; i < numletters; ++i) {
     write(current, i, Keystate::notpressed, nostate);
@@ -130,6 +151,7 @@ void addkey(Key key, int code) {
   write(last, code, Keystate::notpressed, nostate);
   write(keydelay, code, 0, 0);
   write(keyheld, code, false, false);
+  settap(code, Tap::none);
 }
 
 void handlekeydown(platform::KeyboardEvent& event) {
@@ -139,11 +161,15 @@ void handlekeydown(platform::KeyboardEvent& event) {
   charcode = event.charCode;
   keycode = event.keyCode;
   if (lookup.count(keycode)) {
-    if (iskeycodeheld(stateof(keycode))) {
+    const Tap tap = tapof(keycode);
+    // A tap still shown as justpressed is up: this is a new press.
+    const bool up = tap == Tap::tapped || tap == Tap::releasing;
+    if (iskeycodeheld(stateof(keycode)) && !up) {
       setstate(keycode, Keystate::pressed);
     } else {
       setstate(keycode, Keystate::justpressed);
       write(keydelay, keycode, 0, 0);
+      settap(keycode, Tap::down);
     }
     setheld(keycode, true);
   }
@@ -161,8 +187,15 @@ void handlekeydown(platform::KeyboardEvent& event) {
 void handlekeyup(platform::KeyboardEvent& event) {
   keycode = event.keyCode;
   if (lookup.count(keycode)) {
-    setstate(keycode,
-             iskeycodeheld(stateof(keycode)) ? Keystate::justreleased : Keystate::notpressed);
+    if (tapof(keycode) == Tap::down) {
+      // Pressed and released since the last step: the next step sees the press all the same.
+      setstate(keycode, Keystate::justpressed);
+      settap(keycode, Tap::tapped);
+    } else {
+      setstate(keycode,
+               iskeycodeheld(stateof(keycode)) ? Keystate::justreleased : Keystate::notpressed);
+      settap(keycode, Tap::none);
+    }
     setheld(keycode, false);
   }
 }
@@ -180,10 +213,19 @@ void update() {
     if (code < 0 || code >= numletters) continue;
     const Keystate was = read(last, code, nostate);
     const Keystate now = stateof(code);
-    if (was == Keystate::justreleased && now == Keystate::justreleased) {
-      setstate(code, Keystate::notpressed);
-    } else if (was == Keystate::justpressed && now == Keystate::justpressed) {
-      setstate(code, Keystate::pressed);
+    const Tap tap = tapof(code);
+    if (tap == Tap::tapped) {
+      settap(code, Tap::releasing);  // justpressed in this step, whatever the last one was
+    } else if (tap == Tap::releasing) {
+      setstate(code, Keystate::justreleased);
+      settap(code, Tap::none);
+    } else {
+      if (was == Keystate::justreleased && now == Keystate::justreleased) {
+        setstate(code, Keystate::notpressed);
+      } else if (was == Keystate::justpressed && now == Keystate::justpressed) {
+        setstate(code, Keystate::pressed);
+      }
+      settap(code, Tap::none);
     }
     write(last, code, stateof(code), nostate);
   }
@@ -230,6 +272,7 @@ void reset() {
     setstate(code, Keystate::notpressed);
     write(last, code, Keystate::notpressed, nostate);
     setheld(code, false);
+    settap(code, Tap::none);
   }
 }
 

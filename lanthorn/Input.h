@@ -1,7 +1,9 @@
 #pragma once
 
 // Keyboard input: the stage's key events become a state per key that changes only from one
-// step of the frame loop to the next, plus the typed text in keybuffer.
+// step of the frame loop to the next, plus the typed text in keybuffer. A key pressed and
+// released between two steps is justpressed at the next step and justreleased at the one after,
+// so that a tap shorter than a step is not lost.
 
 #include <map>
 #include <string>

@@ -487,7 +487,9 @@ TEST(KeyboardEvents, SdlKeysReachTheLibraryThroughTheLoop) {
   app.advance(20);  // one step
   EXPECT_TRUE(lanthorn::Input::justpressed(lanthorn::Key::ENTER));
   EXPECT_TRUE(lanthorn::Input::justpressed(lanthorn::Key::SPACE));
-  EXPECT_TRUE(lanthorn::Input::justreleased(lanthorn::Key::H));
+  // H was tapped before the step: the step sees it pressed, though it is up.
+  EXPECT_TRUE(lanthorn::Input::justpressed(lanthorn::Key::H));
+  EXPECT_FALSE(lanthorn::Input::pressed(lanthorn::Key::H));
 }
 
 TEST(KeyboardEvents, AltEnterNobodyStopsSwitchesTheWindowMode) {

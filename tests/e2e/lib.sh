@@ -124,8 +124,7 @@ e2e_focus() {
 }
 
 # e2e_key KEY...: key presses (xdotool names: Escape, Return, alt+Return, BackSpace ...), each
-# held down for 150 ms: the library sees a key as just pressed only when a step falls between
-# its key-down and key-up (a key pressed and released between two steps is only just released).
+# held down for 150 ms, as a hand presses them (`xdotool key` taps them with no hold).
 e2e_key() {
   local k
   for k in "$@"; do
