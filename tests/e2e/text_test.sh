@@ -2,7 +2,8 @@
 # The input line of the real binary: it shows centred with its blinking cursor, and typed text
 # appears on it, pixel for pixel as the library draws it (render_input_line renders the same
 # line with the library, so no stored picture is compared). Without the font "default" the
-# program ends with status 1 and the error text on standard error, and no box.
+# program ends with status 1 and the error text on standard error, and no box. Typed on a German
+# layout, dead keys type what the layout composes.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 builddir=$(dirname "$bin")
@@ -73,6 +74,22 @@ e2e_key Return
 render empty "" >/dev/null
 wait_match empty 3 "$hellobox" "$E2E_SHOTS/empty.png" "$E2E_SHOTS/cursor.png" ||
   e2e_fail "the line was not emptied by Enter"
+
+# A German layout with its dead keys, keys tapped with no hold. A dead key and Space type one
+# space (the library types key code 32 as a space, whatever accent comes with it); a dead key
+# and a letter that composes nothing type nothing, and take nothing from the keys after them.
+setxkbmap de
+xdotool key a b dead_circumflex space c d dead_acute space e
+deadbox=$(render dead "ab cd e")
+wait_match dead 5 "$deadbox" "$E2E_SHOTS/dead.png" ||
+  e2e_fail "a dead key and Space did not type one space (\"ab cd e\")"
+xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool key a b dead_circumflex x BackSpace c
+composedbox=$(render composed "ac")
+wait_match composed 5 "$composedbox" "$E2E_SHOTS/composed.png" ||
+  e2e_fail "a letter after a dead key took the text of the keys after it (\"ac\")"
+xdotool key BackSpace BackSpace
+setxkbmap us
 
 e2e_key Escape
 e2e_wait_exit 10
