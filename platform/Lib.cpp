@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -665,6 +666,7 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   // The empty stage in its colour is shown at once, while the application starts.
   present();
   guard(callback);
+  Timer::loopIdle(clockNow());
 }
 
 bool poll() {
@@ -685,6 +687,7 @@ bool poll() {
   guard([&] { Assets::poll(now); });
   applyDisplayState();
   if (fired > 0 || s.needsPresent) present();
+  Timer::loopIdle(clockNow());
   return s.running;
 }
 
@@ -707,6 +710,8 @@ void shutdown() {
   s.hooks.clear();
   s.root.reset();
   s.stage.reset();
+  // No loop runs: a timer's ticks wait for no loop to go idle.
+  Timer::loopIdle(-std::numeric_limits<double>::infinity());
 }
 
 void create(InitCallback callback, int width, int height, double frameRate, uint32_t color,

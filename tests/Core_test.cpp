@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,12 @@ struct StepRecorder {
     int clock;
   };
   static inline std::vector<Step> steps;
-  void update() { steps.push_back({Gfx::skiprender, platform::Lib::getTimer()}); }
+  // Run after each step: a slow step moves the fake clock on.
+  static inline std::function<void()> after;
+  void update() {
+    steps.push_back({Gfx::skiprender, platform::Lib::getTimer()});
+    if (after) after();
+  }
   static const lanthorn::SceneClass& cls() {
     static const lanthorn::SceneClass c =
         lanthorn::SceneClass::of<StepRecorder>("Main").method("update", &StepRecorder::update);
@@ -93,6 +99,7 @@ class FrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     StepRecorder::steps.clear();
+    StepRecorder::after = nullptr;
     Painter::seen.clear();
     Sensor::seen.clear();
     BluePainter::whiteAtStart.clear();
@@ -103,6 +110,7 @@ class FrameLoop : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
+    StepRecorder::after = nullptr;
     testsupport::resetTextModule();
   }
 
@@ -203,16 +211,20 @@ TEST_F(FrameLoop, CatchUpStepsCountInUpdateFpsOnly) {
   EXPECT_EQ(Gfx::fps(), 1);
 }
 
-TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPoll) {
+TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPollAMillisecondApart) {
   app->setNow(100);
-  app->poll();  // due 20: fires, due 40
-  app->poll();  // 40
-  app->poll();  // 60
-  app->poll();  // 80
-  app->poll();  // 100
-  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
-  app->poll();
-  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 120);
+  app->poll();  // due 20: fires, two steps, just under a period left; due 40
+  EXPECT_EQ(steps(), 2);
+  app->poll();  // the late tick of 40 comes a millisecond later
+  EXPECT_DOUBLE_EQ(app->root()._timer->due(), 40);
+  // At 101 it brings the backlog to a period: a step. The next late ticks could not step and
+  // are let go, one a millisecond, until the timer is back on its due times.
+  for (double due : {60, 80, 100, 120, 120}) {
+    app->advance(1);
+    EXPECT_DOUBLE_EQ(app->root()._timer->due(), due);
+  }
+  ASSERT_EQ(steps(), 3);
+  EXPECT_EQ(StepRecorder::steps[2].clock, 101);
 }
 
 // A loop that sleeps until the timer's next wanted tick steps at the same clock readings as one
@@ -246,6 +258,92 @@ TEST_F(FrameLoop, SleepingToTheNextWantedTickStepsAtTheSameTimes) {
   // Of the 150 ticks, those that come short of a step by more than the millisecond kept in hand
   // are slept through.
   EXPECT_LE(wakeups, 120);
+}
+
+// However the loop is woken, the steps come at the same clock readings as in a loop that polls
+// every millisecond and lets its timer fire every tick: woken by events every few milliseconds,
+// woken only for the ticks the timer wants, or polling every millisecond itself. That holds
+// through stalls, after which the late ticks are made up one a poll, and through steps slow
+// enough to keep the loop busy.
+TEST_F(FrameLoop, StepsComeAtTheSameTimesHoweverOftenTheLoopPolls) {
+  struct Scenario {
+    const char* name;
+    double stallAt, stallFor;   // the loop cannot poll from stallAt for stallFor ms
+    double slowFrom, stepCost;  // from slowFrom on, every step takes stepCost ms
+  };
+  const Scenario scenarios[] = {
+      {"steady", 0, 0, 0, 0},
+      {"a stall of 250 ms", 1000, 250, 0, 0},
+      {"a stall of a second", 1500, 1000, 0, 0},
+      {"steps of 25 ms", 0, 0, 1000, 25},
+      {"steps of 45 ms, slower than the steps come", 0, 0, 1000, 45},
+  };
+  enum class Polls { everyTickEveryMillisecond, everyMillisecond, whenDue, withEvents };
+  constexpr double end = 4000;
+  using Steps = std::vector<std::pair<bool, int>>;
+
+  auto run = [&](const Scenario& sc, Polls polls) {
+    StepRecorder::steps.clear();
+    app.reset();
+    app = std::make_unique<testsupport::Headless>(
+        testsupport::HeadlessOptions{1920, 1080, &StepRecorder::cls()});
+    StepRecorder::after = [&] {
+      if (sc.stepCost > 0 && app->now() >= sc.slowFrom) app->setNow(app->now() + sc.stepCost);
+    };
+    unsigned events = 12345;
+    double nextEvent = 0;
+    double last = 0;  // the clock reading of the last poll
+    int guard = 0;
+    while (app->now() < end && ++guard < 100000) {
+      const double idle = app->now();  // the loop is idle from here (after its steps)
+      double next = 0;
+      switch (polls) {
+        case Polls::everyTickEveryMillisecond:
+        case Polls::everyMillisecond:
+          next = std::max(last + 1, idle);
+          break;
+        case Polls::whenDue:
+          next = std::max(platform::Timer::nextDue(), idle);
+          break;
+        case Polls::withEvents:
+          while (nextEvent <= last) {
+            events = events * 1103515245u + 12345u;
+            nextEvent += 9 + (events >> 16) % 37;  // every 9 to 45 ms
+          }
+          next = std::max(std::min(platform::Timer::nextDue(), nextEvent), idle);
+          break;
+      }
+      if (next >= sc.stallAt && next < sc.stallAt + sc.stallFor) next = sc.stallAt + sc.stallFor;
+      if (polls == Polls::everyTickEveryMillisecond) app->root()._timer->skipUntil(0);
+      app->setNow(next);
+      last = next;
+      app->poll();
+    }
+    Steps steps;
+    for (auto st : StepRecorder::steps) steps.emplace_back(st.catchup, st.clock);
+    return steps;
+  };
+
+  for (const Scenario& sc : scenarios) {
+    const Steps reference = run(sc, Polls::everyTickEveryMillisecond);
+    ASSERT_GE(reference.size(), 60u) << sc.name;
+    EXPECT_EQ(run(sc, Polls::everyMillisecond), reference) << sc.name;
+    EXPECT_EQ(run(sc, Polls::whenDue), reference) << sc.name;
+    EXPECT_EQ(run(sc, Polls::withEvents), reference) << sc.name;
+    if (sc.stallFor >= 1000) {
+      // After the stall: five steps at its end, four of them catch-up steps, and the late tick
+      // on the next poll, a millisecond later, brings the next step.
+      const int at = int(sc.stallAt + sc.stallFor);
+      std::vector<std::pair<bool, int>> around;
+      for (auto st : reference) {
+        if (st.second >= at && st.second <= at + 1) around.push_back(st);
+      }
+      EXPECT_EQ(
+          around,
+          (Steps{{true, at}, {true, at}, {true, at}, {true, at}, {false, at}, {false, at + 1}}))
+          << sc.name;
+    }
+  }
 }
 
 TEST_F(FrameLoop, WithoutClearingEveryStepOfATickIsRendered) {
