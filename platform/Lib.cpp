@@ -75,9 +75,11 @@ struct State {
   Keyboard::Merger keys;
 };
 
+// Never destroyed: objects that outlive main, such as the scenes the scene module keeps until
+// the process ends, may still clear what they set here from their destructors.
 State& state() {
-  static State s;
-  return s;
+  static State* const s = std::make_unique<State>().release();
+  return *s;
 }
 
 double realClock() {
@@ -708,6 +710,7 @@ void shutdown() {
   s.sdlStarted = false;
   s.running = false;
   s.hooks.clear();
+  s.closeHook = nullptr;
   s.root.reset();
   s.stage.reset();
   // No loop runs: a timer's ticks wait for no loop to go idle.

@@ -123,7 +123,8 @@ void getURL(const std::string& url);
 // Asked when the window manager asks to close the window (its close keys or menu, or another
 // program asking it to): true lets the window close and the loop end, false refuses and the
 // program runs on as it is. Without a hook (null, the default) the window closes. A request to
-// quit from the system (SIGINT, SIGTERM) is not asked: it always ends the loop.
+// quit from the system (SIGINT, SIGTERM) is not asked: it always ends the loop. The hook is
+// forgotten when the loop ends (shutdown).
 void setCloseHook(std::function<bool()> hook);
 
 // A callback run on every poll of the event loop, after the timers (on the main thread).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lanthorn/Input.h"
+#include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
@@ -648,6 +649,28 @@ TEST(Loop, TheCloseHookDecidesOnWindowCloseButNotOnQuit) {
     EXPECT_EQ(asked, !c.quit && c.hook >= 0 ? 1 : 0);
     platform::Lib::setCloseHook(nullptr);
   }
+}
+
+// A hook set by an object of the application points into it: once the loop has ended, it is no
+// longer asked, and the next loop starts without one.
+TEST(Loop, TheEndOfTheLoopForgetsTheCloseHook) {
+  struct Quiet {};
+  static const lanthorn::SceneClass quiet = lanthorn::SceneClass::of<Quiet>("Main");
+  auto app =
+      std::make_unique<testsupport::Headless>(testsupport::HeadlessOptions{1920, 1080, &quiet});
+  int asked = 0;
+  platform::Lib::setCloseHook([&asked] {
+    ++asked;
+    return false;
+  });
+  app.reset();
+  app = std::make_unique<testsupport::Headless>(testsupport::HeadlessOptions{1920, 1080, &quiet});
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  testsupport::Headless::pushSdl(e);
+  EXPECT_FALSE(platform::Lib::poll());
+  EXPECT_EQ(asked, 0);
 }
 
 TEST(Loop, PollHooksRunEveryPollUntilRemoved) {
