@@ -46,8 +46,9 @@ std::string firstCharacters(const std::string& line, size_t limit) {
   return line;
 }
 
-bool readCatalogue(Store& s) {
-  std::string text, why;
+// False, with the reason in `why`, when the file cannot be read; the store is then unchanged.
+bool readCatalogue(Store& s, std::string& why) {
+  std::string text;
   if (!RegularFile::read(s.manifestPath, text, why)) return false;
   std::istringstream in(text);
   const std::filesystem::path base = std::filesystem::path(s.manifestPath).parent_path();
@@ -79,8 +80,8 @@ void initializeFrom(const std::string& manifestPath, bool livereload) {
   s = Store{};
   s.manifestPath = manifestPath;
   s.livereload = livereload;
-  if (!readCatalogue(s)) {
-    trace("Warning: could not read the asset catalogue \"" + manifestPath + "\"");
+  if (std::string why; !readCatalogue(s, why)) {
+    trace("Warning: could not read the asset catalogue \"" + manifestPath + "\": " + why);
   }
 }
 
@@ -95,7 +96,9 @@ void poll(double nowMs) {
   s.lastCheck = nowMs;
   std::error_code ec;
   const auto t = std::filesystem::last_write_time(s.manifestPath, ec);
-  if (!ec && t > s.modified) readCatalogue(s);
+  // A catalogue that cannot be read leaves the store as it was.
+  std::string why;
+  if (!ec && t > s.modified) readCatalogue(s, why);
 }
 
 bool exists(const std::string& id) {
@@ -117,7 +120,7 @@ std::string getText(const std::string& id) {
   if (path.empty()) throw Error("There is no text asset with the id \"" + id + "\"");
   std::string text, why;
   if (!RegularFile::read(path, text, why)) {
-    throw Error("Cannot read the text asset \"" + path + "\"");
+    throw Error("Cannot read the text asset \"" + path + "\": " + why);
   }
   return text;
 }

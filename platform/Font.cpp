@@ -63,21 +63,25 @@ Font::~Font() {
   FT_Done_Face(static_cast<FT_Face>(face_));
 }
 
-FontPtr Font::fromFile(const std::string& path) {
+FontPtr Font::fromFile(const std::string& path, std::string& why) {
   auto engine = FontEngine::get();
-  if (!engine->library) return nullptr;
+  if (!engine->library) {
+    why = "the font engine did not start";
+    return nullptr;
+  }
   // The file is read whole (only a regular file of a sane size) and the face made from memory.
   auto data = std::make_unique<std::string>();
-  std::string why;
   if (!RegularFile::read(path, *data, why)) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(static_cast<FT_Library>(engine->library),
                          reinterpret_cast<const FT_Byte*>(data->data()), FT_Long(data->size()), 0,
                          &face) != 0) {
+    why = "not a font file";
     return nullptr;
   }
   if (!FT_IS_SCALABLE(face) || !face->family_name) {
     FT_Done_Face(face);
+    why = "not a scalable font with a family name";
     return nullptr;
   }
   const bool isBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
@@ -111,9 +115,10 @@ FontPtr getFont(const std::string& id) {
   const std::string path = getPath(id);
   auto& loaded = loadedByPath();
   if (auto it = loaded.find(path); it != loaded.end()) return it->second;
-  FontPtr font = Font::fromFile(path);
+  std::string why;
+  FontPtr font = Font::fromFile(path, why);
   if (!font) {
-    trace("Cannot read the font \"" + path + "\"");
+    trace("Cannot read the font \"" + path + "\": " + why);
     return nullptr;
   }
   loaded[path] = font;

@@ -15,8 +15,8 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // Reads the font file; null when it cannot be read as a font.
-  static std::shared_ptr<Font> fromFile(const std::string& path);
+  // Reads the font file; null, with the reason in `why`, when it cannot be read as a font.
+  static std::shared_ptr<Font> fromFile(const std::string& path, std::string& why);
 
   // Makes the font findable by its family name (a later font of the same family and style
   // replaces an earlier one).

@@ -97,7 +97,7 @@ BitmapDataPtr decodePngFile(const std::string& path) {
   // Only a regular file is opened; the decoder's own limits bound what is read from it.
   std::string why;
   reader.file = RegularFile::open(path, why, RegularFile::kAnySize);
-  if (!reader.file) throw Error("Cannot open the image file \"" + path + "\"");
+  if (!reader.file) throw Error("Cannot open the image file \"" + path + "\": " + why);
 
   png_byte signature[8];
   if (std::fread(signature, 1, 8, reader.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {

@@ -1,7 +1,7 @@
 // Asset files that are not plain files of a sane size: a FIFO, a device, a directory, a file
 // beyond the size bound. Every reader refuses them at once with the same result as for a
-// missing file (the same error or trace, nothing registered): nothing waits for a writer, and
-// nothing reads without end.
+// missing file (the same error or trace, nothing registered) but for the reason it gives in
+// that line: nothing waits for a writer, and nothing reads without end.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -50,6 +50,11 @@ const char* nameOf(Kind kind) {
       return "oversize";
   }
   return "";
+}
+
+// The reason given for refusing an odd file of the kind.
+std::string reasonFor(Kind kind) {
+  return kind == Kind::Oversize ? "larger than 64 MB" : "not a regular file";
 }
 
 // Puts an odd file of the kind at the path, in place of whatever is there.
@@ -129,6 +134,23 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out << "}";
 }
 
+// The outcome with the reason `from` replaced by `to` in its error and its trace lines; `from`
+// must be there.
+Outcome withReason(Outcome o, const std::string& from, const std::string& to) {
+  bool found = false;
+  const auto replace = [&](std::string& text) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+      found = true;
+    }
+  };
+  replace(o.raised);
+  for (std::string& line : o.traces) replace(line);
+  EXPECT_TRUE(found) << "no \"" << from << "\" in " << o;
+  return o;
+}
+
 Outcome outcomeOf(const std::function<bool()>& read) {
   Outcome o;
   platform::setTraceSink([&](const std::string& line) { o.traces.push_back(line); });
@@ -205,7 +227,7 @@ class OddFile : public ::testing::TestWithParam<Case> {
   void TearDown() override { lanthorn::bitmapFont::BitmapFont::clearFonts(); }
 };
 
-TEST_P(OddFile, ReadsAsAMissingFileDoes) {
+TEST_P(OddFile, ReadsAsAMissingFileDoesButSaysWhy) {
   const Kind kind = GetParam().kind;
   const Reader& reader = readers()[GetParam().reader];
   testsupport::TempAssets assets;
@@ -229,7 +251,7 @@ TEST_P(OddFile, ReadsAsAMissingFileDoes) {
   }
   fs::remove_all(file);
   const Outcome missing = outcomeOf([&] { return reader.read(assets.folder()); });
-  EXPECT_EQ(odd, missing);
+  EXPECT_EQ(odd, withReason(missing, "No such file or directory", reasonFor(kind)));
   EXPECT_FALSE(missing.got);
 }
 

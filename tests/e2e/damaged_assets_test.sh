@@ -3,8 +3,8 @@
 # fresh folder and one thing is damaged each run. A damaged font ends the process with status 1
 # and one clear error text on standard error (the library's "ERROR: " texts, or the XML reader's
 # and the font builder's own); damaged sounds and a damaged song play on silently; a font with
-# absurd sizes draws. Files that are FIFOs or devices are refused as unreadable ones. Nothing
-# crashes or hangs.
+# absurd sizes draws. Files that are FIFOs or devices are refused as unreadable ones, with the
+# reason. Nothing crashes or hangs.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
@@ -60,7 +60,7 @@ ends_with page_line_without_path 1 "ERROR: Cannot set font to \"default\", the p
 # A catalogue line whose path names a file that is not there.
 dir=$(e2e_copy_program "$bin" path_to_nothing)
 rm "$dir/$fnt"
-ends_with path_to_nothing 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
+ends_with path_to_nothing 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\": No such file or directory"
 
 # A font description that is not well-formed XML: the reader's own text.
 dir=$(e2e_copy_program "$bin" broken_xml)
@@ -77,17 +77,26 @@ dir=$(e2e_copy_program "$bin" fifo_catalogue)
 rm "$dir/manifest"
 mkfifo "$dir/manifest"
 ends_with fifo_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
+grep -q 'could not read the asset catalogue "manifest": not a regular file$' "$E2E_STDOUT" ||
+  e2e_fail "fifo_catalogue: standard output does not say why the catalogue could not be read"
+
+# A catalogue beyond the size bound (65 MB, sparse): refused with the reason, nothing read.
+dir=$(e2e_copy_program "$bin" oversize_catalogue)
+truncate -s 65M "$dir/manifest"
+ends_with oversize_catalogue 1 'ERROR: Cannot set font to "default", no TTF or Bitmap Font found.'
+grep -q 'could not read the asset catalogue "manifest": larger than 64 MB$' "$E2E_STDOUT" ||
+  e2e_fail "oversize_catalogue: standard output does not say why the catalogue could not be read"
 
 # The font's description a FIFO: the same as a description that is not there.
 dir=$(e2e_copy_program "$bin" fifo_description)
 rm "$dir/$fnt"
 mkfifo "$dir/$fnt"
-ends_with fifo_description 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\""
+ends_with fifo_description 1 "ERROR: Cannot set font to \"default\", its description $fnt cannot be read: Cannot read the text asset \"$fnt\": not a regular file"
 
 # The font's page an endless device: refused before a byte is read.
 dir=$(e2e_copy_program "$bin" device_page)
 ln -sf /dev/zero "$dir/$png"
-ends_with device_page 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: Cannot open the image file \"$png\""
+ends_with device_page 1 "ERROR: Cannot set font to \"default\", the page picture $png of $fnt cannot be read: Cannot open the image file \"$png\": not a regular file"
 
 # plays_on NAME WORDS...: the copy in the named folder starts, takes the typed words without
 # ending, and quits with status 0 on Escape, with no error on standard error.
