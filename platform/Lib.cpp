@@ -17,6 +17,7 @@
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
 #include "platform/Keyboard.h"
+#include "platform/RendererChoice.h"
 #include "platform/Sys.h"
 #include "platform/Timer.h"
 
@@ -483,6 +484,42 @@ void handleEvent(const SDL_Event& e) {
   }
 }
 
+// Opens the window of the request: made hidden and shown once it is full screen, so that the
+// window manager maps it in its final state and the start does not wait for it to switch a
+// window already on the screen. False, with SDL's error set, when there is no window.
+bool openWindow(const std::string& title, const BitmapDataPtr& icon, bool fullscreen) {
+  State& s = state();
+  Uint32 windowFlags = SDL_WINDOW_HIDDEN;
+  if (s.flags & WindowFlags::RESIZABLE) windowFlags |= SDL_WINDOW_RESIZABLE;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int w = s.requestedWidth, h = s.requestedHeight;
+  if (fullscreen) {
+    // A borderless window over the whole desktop; full screen on top where the window
+    // manager honours it.
+    windowFlags |= SDL_WINDOW_BORDERLESS;
+    x = y = 0;
+    w = int(Capabilities::screenResolutionX());
+    h = int(Capabilities::screenResolutionY());
+  } else if (s.flags & WindowFlags::BORDERLESS) {
+    windowFlags |= SDL_WINDOW_BORDERLESS;
+  }
+  s.window = SDL_CreateWindow(title.c_str(), x, y, w, h, windowFlags);
+  if (!s.window) return false;
+  if (icon && !icon->disposed()) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels(), icon->width(), icon->height(), 32,
+                                           icon->width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+      SDL_SetWindowIcon(s.window, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+  if (fullscreen && !dummyDriver())
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(s.window);
+  return true;
+}
+
 }  // namespace
 
 void setPackage(const std::string& company, const std::string& file, const std::string& packageName,
@@ -598,51 +635,28 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   Capabilities::setFallbackSize(s.requestedWidth, s.requestedHeight);
 
   const bool fullscreen = (flags & WindowFlags::FULLSCREEN) != 0 && Capabilities::monitorUsable();
-  // Made hidden and shown once it is full screen: the window manager then maps it in its final
-  // state, and the start does not wait for it to switch a window already on the screen.
-  Uint32 windowFlags = SDL_WINDOW_HIDDEN;
-  if (flags & WindowFlags::RESIZABLE) windowFlags |= SDL_WINDOW_RESIZABLE;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  int w = s.requestedWidth, h = s.requestedHeight;
-  if (fullscreen) {
-    // A borderless window over the whole desktop; full screen on top where the window
-    // manager honours it.
-    windowFlags |= SDL_WINDOW_BORDERLESS;
-    x = y = 0;
-    w = int(Capabilities::screenResolutionX());
-    h = int(Capabilities::screenResolutionY());
-  } else if (flags & WindowFlags::BORDERLESS) {
-    windowFlags |= SDL_WINDOW_BORDERLESS;
-  }
-  s.window = SDL_CreateWindow(title.c_str(), x, y, w, h, windowFlags);
-  if (!s.window) {
+  if (!openWindow(title, icon, fullscreen)) {
     std::string why = SDL_GetError();
     shutdown();
     throw Error("Cannot open the window: " + why);
   }
-  if (icon && !icon->disposed()) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels(), icon->width(), icon->height(), 32,
-                                           icon->width() * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (surface) {
-      SDL_SetWindowIcon(s.window, surface);
-      SDL_FreeSurface(surface);
-    }
-  }
-  if (fullscreen && !dummyDriver())
-    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowWindow(s.window);
 
   Uint32 rendererFlags = (flags & WindowFlags::HARDWARE) ? SDL_RENDERER_ACCELERATED : 0;
   if (flags & WindowFlags::VSYNC) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
-  if (!graphicsDevice() && !dummyDriver()) {
-    // No device to accelerate with: SDL's own software renderer, on the window's plain surface.
-    // There is nothing to wait for a vertical blank on either.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    rendererFlags = SDL_RENDERER_SOFTWARE;
-  }
-  s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
-  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  // Without a device to accelerate with, SDL's own software renderer; there is nothing to wait
+  // for a vertical blank on either.
+  const bool softwareOnly = !graphicsDevice() && !dummyDriver();
+  RendererChoice::Steps steps;
+  steps.create = [&s](Uint32 rendererFlags) {
+    return SDL_CreateRenderer(s.window, -1, rendererFlags);
+  };
+  steps.restartVideo = [&] {
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    // The same driver again: SDL_VideoInit ends the running video first.
+    return SDL_VideoInit(videoDriver.c_str()) == 0 && openWindow(title, icon, fullscreen);
+  };
+  s.renderer = RendererChoice::create(rendererFlags, softwareOnly, steps);
   SDL_RendererInfo info{};
   s.softwareRenderer = s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
                        (info.flags & SDL_RENDERER_SOFTWARE);
