@@ -130,6 +130,28 @@ bool driverAskedFor(const std::string& driver) {
   return false;
 }
 
+// Whether a Wayland compositor could be reached at all: the Wayland library finds one through a
+// socket it is handed, a socket path given whole, or a name in XDG_RUNTIME_DIR.
+bool waylandReachable() {
+  if (SDL_getenv("WAYLAND_SOCKET")) return true;
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  if (display && display[0] == '/') return true;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  return runtime && runtime[0] == '/';
+}
+
+// Every video driver SDL has, in its own order, but one, as a list for SDL_HINT_VIDEODRIVER.
+std::string videoDriversBut(const std::string& left) {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || SDL_strcasecmp(name, left.c_str()) == 0) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
 // Whether the machine has a graphics device that an accelerated renderer can use. Without one
 // an OpenGL renderer runs in software (llvmpipe, under Xvfb for instance) and costs far more than
 // SDL's own software renderer: half a second to start and several milliseconds a frame.
@@ -617,9 +639,13 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Closing the window must not turn into a quit event: the close hook decides on it.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    throw Error(std::string("Cannot start the display: ") + SDL_GetError());
-  }
+  // Left to choose its video driver, SDL asks each it has in turn. Wayland's library, asked
+  // where it has nowhere to look, writes its own error line ahead of the program's.
+  const bool skipWayland = !SDL_GetHint(SDL_HINT_VIDEODRIVER) && !waylandReachable();
+  if (skipWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversBut("wayland").c_str());
+  const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  if (skipWayland) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (started != 0) throw Error(std::string("Cannot start the display: ") + SDL_GetError());
   s.sdlStarted = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string videoDriver = driver ? driver : "";
