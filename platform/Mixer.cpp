@@ -8,16 +8,27 @@
 // SDL_mixer (whose callbacks run with the audio device locked), so the two cannot deadlock. The
 // main thread picks the channel for an effect itself: a channel without a voice is idle, since
 // its voice is only cleared by its end callback or right before the main thread halts it.
+//
+// The device can go away (a monitor that sleeps, a headset unplugged, the sound server's output
+// removed) and come back. SDL reports both as events, on a thread of its own; the mixer notes
+// them and acts on the main thread, in checkDevice. When its device is gone it closes SDL_mixer
+// and frees every chunk and song, keeping their paths; effects that were playing are over, the
+// song waits. When an output device is added, or every few seconds, it tries to open one again,
+// loads every sound that is still held, and plays the song on from where it was cut. The same
+// retries open a device for a mixer that found none at first.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include "platform/Lib.h"
 #include "platform/QuietAlsa.h"
 #include "platform/RegularFile.h"
 #include "platform/Sound.h"
@@ -30,39 +41,41 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kFirstChannels = 32;
 constexpr int kMostChannels = 512;
+// How often a mixer without a device tries to open one, in milliseconds.
+constexpr double kRetryMs = 3000;
+// The ids SDL gives open audio devices are small numbers from 1.
+constexpr SDL_AudioDeviceID kMostDeviceIds = 32;
 
+// A sound file as the mixer holds it: decoded into a chunk (an effect) or opened for streaming
+// (a song) while the device is open, and nothing but its path while it is not.
 class MixerBuffer : public SoundBuffer {
  public:
-  MixerBuffer(Mix_Chunk* chunk, Mix_Music* music, double lengthMs)
-      : chunk(chunk), music(music), lengthMs(lengthMs) {}
+  MixerBuffer(std::string path, bool stream) : path(std::move(path)), stream(stream) {}
   MixerBuffer(const MixerBuffer&) = delete;
   MixerBuffer& operator=(const MixerBuffer&) = delete;
-  ~MixerBuffer() override {
+  ~MixerBuffer() override { unload(); }
+
+  // The length as last loaded: 0 until it has been.
+  double length() const override { return lengthMs; }
+  bool streamed() const override { return stream; }
+  bool loaded() const { return chunk != nullptr || music != nullptr; }
+
+  void unload() {
     if (chunk) Mix_FreeChunk(chunk);
     if (music) Mix_FreeMusic(music);
+    chunk = nullptr;
+    music = nullptr;
   }
 
-  double length() const override { return lengthMs; }
-  bool streamed() const override { return music != nullptr; }
-
-  Mix_Chunk* const chunk;
-  Mix_Music* const music;
-  const double lengthMs;
-};
-
-// What a silent mixer hands out: nothing to play, length 0.
-class SilentBuffer : public SoundBuffer {
- public:
-  explicit SilentBuffer(bool stream) : stream_(stream) {}
-  double length() const override { return 0; }
-  bool streamed() const override { return stream_; }
-
- private:
-  bool stream_;
+  const std::string path;
+  const bool stream;
+  Mix_Chunk* chunk = nullptr;
+  Mix_Music* music = nullptr;
+  double lengthMs = 0;
 };
 
 class Mixer;
-Mixer* openMixer = nullptr;  // the one open mixer, for SDL_mixer's callbacks
+Mixer* openMixer = nullptr;  // the one mixer with the device open, for SDL_mixer's callbacks
 
 class Mixer : public SoundBackend {
  public:
@@ -72,100 +85,59 @@ class Mixer : public SoundBackend {
       return;
     }
     silenceAlsaErrors();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      trace(std::string("Sound is off: no audio device (") + SDL_GetError() + ")");
-      return;
+    if (std::string why; !openDevice(why)) {
+      trace("Sound is off: no audio device (" + why + ")");
+      waitForDevice();
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, 1024) != 0) {
-      trace(std::string("Sound is off: no audio device (") + Mix_GetError() + ")");
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    frameBytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    frequency_ = frequency;
-    open_ = true;
-    openMixer = this;
-    wakeEvent_ = SDL_RegisterEvents(1);
-    channelVoice_.assign(Mix_AllocateChannels(kFirstChannels), 0);
-    Mix_ChannelFinished(&Mixer::channelDone);
-    Mix_HookMusicFinished(&Mixer::musicDone);
   }
 
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   ~Mixer() override {
-    if (!open_) return;
-    Mix_ChannelFinished(nullptr);
-    Mix_HookMusicFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    if (open_) {
+      Mix_ChannelFinished(nullptr);
+      Mix_HookMusicFinished(nullptr);
+      Mix_HaltChannel(-1);
+      Mix_HaltMusic();
+    }
     voices_.clear();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    openMixer = nullptr;
+    // No chunk or song outlives the device it was loaded for.
+    unloadAll();
+    if (open_) {
+      Mix_CloseAudio();
+      openMixer = nullptr;
+    }
+    stopAudio();
   }
 
   std::shared_ptr<SoundBuffer> load(const std::string& path, bool stream) override {
-    if (!open_) return std::make_shared<SilentBuffer>(stream);
-    // SDL_mixer would wait for ever on a FIFO and read a device without end: only a regular
-    // file of a sane size is handed to it, any other fails as a file it cannot load.
-    if (std::string why; !RegularFile::check(path, why)) {
-      trace("Cannot load the " + std::string(stream ? "song" : "sound") + " \"" + path +
-            "\": " + why);
-      return nullptr;
+    auto buffer = std::make_shared<MixerBuffer>(path, stream);
+    if (open_ && !loadInto(*buffer)) return nullptr;
+    // Without a device it is silent for now, and loads when one opens.
+    if (open_ || waiting_) {
+      std::erase_if(buffers_, [](const auto& held) { return held.expired(); });
+      buffers_.push_back(buffer);
     }
-    if (stream) {
-      Mix_Music* music = Mix_LoadMUS(path.c_str());
-      if (!music) {
-        trace("Cannot load the song \"" + path + "\": " + Mix_GetError());
-        return nullptr;
-      }
-      const double seconds = Mix_MusicDuration(music);
-      return std::make_shared<MixerBuffer>(nullptr, music, seconds > 0 ? seconds * 1000 : 0);
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-      trace("Cannot load the sound \"" + path + "\": " + Mix_GetError());
-      return nullptr;
-    }
-    const double frames = static_cast<double>(chunk->alen / frameBytes_);
-    return std::make_shared<MixerBuffer>(chunk, nullptr, frames * 1000 / frequency_);
+    return buffer;
   }
 
   int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int times,
             const SoundTransform& transform) override {
     auto mixed = std::dynamic_pointer_cast<MixerBuffer>(buffer);
-    if (!open_ || !mixed) return 0;
+    if (!mixed) return 0;
+    if (!open_) return waiting_ && mixed->stream ? holdSong(mixed, startMs, times, transform) : 0;
+    if (!mixed->loaded()) return 0;
     const int voice = nextVoice_++;
-    Voice v{mixed, nullptr, -1};
-    if (mixed->music) {
+    Voice v{mixed, nullptr, -1, startMs, times, volumeOf(transform)};
+    if (mixed->stream) {
       {
         // The music that plays now is over: its end must not be reported.
         std::lock_guard lock(stateMutex_);
         musicVoice_ = 0;
       }
       Mix_HaltMusic();
-      Mix_VolumeMusic(volumeOf(transform));
-      if (startMs >= mixed->lengthMs && mixed->lengthMs > 0) {
-        finish(voice);  // nothing left to play: it has played to its end at once
-        return voice;
-      }
-      {
-        std::lock_guard lock(stateMutex_);
-        musicVoice_ = voice;
-      }
-      if (Mix_FadeInMusicPos(mixed->music, times, 0, startMs / 1000) != 0) {
-        std::lock_guard lock(stateMutex_);
-        musicVoice_ = 0;
-        return 0;
-      }
-      voices_.emplace(voice, std::move(v));
-      return voice;
+      return playSong(voice, std::move(v)) ? voice : 0;
     }
 
     // An effect starts part-way in by playing a chunk that points into the decoded one.
@@ -200,30 +172,33 @@ class Mixer : public SoundBackend {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     const Voice& v = it->second;
+    if (voice == heldSong_) heldSong_ = 0;
     bool ours = false;
-    {
+    if (open_) {
       std::lock_guard lock(stateMutex_);
-      int& owner = v.buffer->music ? musicVoice_ : channelVoice_[v.channel];
+      int& owner = v.buffer->stream ? musicVoice_ : channelVoice_[v.channel];
       ours = owner == voice;
       if (ours) owner = 0;
     }
-    if (ours && v.buffer->music) Mix_HaltMusic();
-    if (ours && !v.buffer->music) Mix_HaltChannel(v.channel);
+    if (ours && v.buffer->stream) Mix_HaltMusic();
+    if (ours && !v.buffer->stream) Mix_HaltChannel(v.channel);
     voices_.erase(it);
   }
 
   void setTransform(int voice, const SoundTransform& transform) override {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    const Voice& v = it->second;
+    Voice& v = it->second;
+    v.volume = volumeOf(transform);
+    if (!open_) return;  // a held song takes its volume along when it plays again
     bool ours = false;
     {
       std::lock_guard lock(stateMutex_);
-      ours = (v.buffer->music ? musicVoice_ : channelVoice_[v.channel]) == voice;
+      ours = (v.buffer->stream ? musicVoice_ : channelVoice_[v.channel]) == voice;
     }
     if (!ours) return;
-    if (v.buffer->music) {
-      Mix_VolumeMusic(volumeOf(transform));  // the music stream has a volume and no pan
+    if (v.buffer->stream) {
+      Mix_VolumeMusic(v.volume);  // the music stream has a volume and no pan
     } else {
       applyToChannel(v.channel, transform);
     }
@@ -239,12 +214,214 @@ class Mixer : public SoundBackend {
     return done;
   }
 
+  void checkDevice() override {
+    if (open_) {
+      const bool stopped = device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+      if (removed_.exchange(false) || stopped) closeDevice();
+      return;
+    }
+    if (!waiting_) return;
+    const double now = Lib::milliseconds();
+    if (!added_.exchange(false) && now < nextTry_) return;
+    nextTry_ = now + kRetryMs;
+    if (openMixer) return;  // another mixer has the device
+    if (std::string why; !openDevice(why)) return;
+    waiting_ = false;
+    trace("Sound is on again");
+    for (const auto& held : buffers_) {
+      if (auto buffer = held.lock()) loadInto(*buffer);
+    }
+    playHeldSong();
+  }
+
  private:
   struct Voice {
     std::shared_ptr<MixerBuffer> buffer;  // kept until the voice is over
     std::unique_ptr<Mix_Chunk> part;      // the chunk that plays, for an effect
     int channel;                          // the mixer channel, for an effect
+    double startMs;                       // for a song: where it plays (again) from
+    int times;
+    int volume;  // the mixer's volume, 0 to MIX_MAX_VOLUME
   };
+
+  // Opens the device (and SDL's audio first where it is not started); false with the reason
+  // when there is none.
+  bool openDevice(std::string& why) {
+    if (!audioStarted_) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+      }
+      audioStarted_ = true;
+      SDL_AddEventWatch(&Mixer::watchDevices, this);
+    }
+    Mix_Init(MIX_INIT_OGG);
+    bool wasOpen[kMostDeviceIds + 1] = {};
+    for (SDL_AudioDeviceID id = 1; id <= kMostDeviceIds; id++) {
+      wasOpen[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    }
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, 1024) != 0) {
+      why = Mix_GetError();
+      // Without a device from the start, the next try starts SDL's audio again, so that it
+      // takes the best driver there is then (a sound server started since, say). Once a device
+      // was open, SDL's audio is kept: it reports devices that are added, and a driver started
+      // again while its sound server has no output at all may not come back.
+      if (!keepAudio_) stopAudio();
+      return false;
+    }
+    keepAudio_ = true;
+    // SDL_mixer does not tell which device it opened: the one that plays now and did not.
+    device_ = 0;
+    for (SDL_AudioDeviceID id = 1; id <= kMostDeviceIds && device_ == 0; id++) {
+      if (!wasOpen[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    }
+    removed_ = false;
+    added_ = false;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    frameBytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    frequency_ = frequency;
+    open_ = true;
+    openMixer = this;
+    if (wakeEvent_ == static_cast<Uint32>(-1)) wakeEvent_ = SDL_RegisterEvents(1);
+    const int allocated = Mix_AllocateChannels(kFirstChannels);
+    {
+      std::lock_guard lock(stateMutex_);
+      channelVoice_.assign(allocated, 0);
+      musicVoice_ = 0;
+    }
+    Mix_ChannelFinished(&Mixer::channelDone);
+    Mix_HookMusicFinished(&Mixer::musicDone);
+    return true;
+  }
+
+  // The device is gone: the effects that were playing are over, the song is held to play on
+  // from where it was cut, and everything loaded for the device is freed before it closes.
+  void closeDevice() {
+    trace("Sound is off: the audio device went away");
+    Mix_ChannelFinished(nullptr);
+    Mix_HookMusicFinished(nullptr);
+    int song = 0;
+    {
+      std::lock_guard lock(stateMutex_);
+      song = std::exchange(musicVoice_, 0);
+      for (auto& [voice, v] : voices_) {
+        if (!v.buffer->stream && channelVoice_[v.channel] == voice) finished_.push_back(voice);
+      }
+      channelVoice_.clear();
+    }
+    if (auto it = voices_.find(song); it != voices_.end()) {
+      const double at = Mix_GetMusicPosition(it->second.buffer->music);
+      if (at >= 0) it->second.startMs = at * 1000;
+    }
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    std::erase_if(voices_, [song](const auto& entry) { return entry.first != song; });
+    heldSong_ = voices_.empty() ? 0 : song;
+    unloadAll();
+    Mix_CloseAudio();
+    open_ = false;
+    openMixer = nullptr;
+    device_ = 0;
+    waitForDevice();
+  }
+
+  void stopAudio() {
+    if (!audioStarted_) return;
+    SDL_DelEventWatch(&Mixer::watchDevices, this);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
+  }
+
+  void waitForDevice() {
+    waiting_ = true;
+    nextTry_ = Lib::milliseconds() + kRetryMs;
+  }
+
+  // While the device is away a song that starts is held, to play once it is back; the song held
+  // before is over without an end.
+  int holdSong(const std::shared_ptr<MixerBuffer>& buffer, double startMs, int times,
+               const SoundTransform& transform) {
+    if (heldSong_ != 0) voices_.erase(std::exchange(heldSong_, 0));
+    const int voice = nextVoice_++;
+    if (startMs >= buffer->lengthMs && buffer->lengthMs > 0) {
+      finish(voice);
+      return voice;
+    }
+    voices_.emplace(voice, Voice{buffer, nullptr, -1, startMs, times, volumeOf(transform)});
+    heldSong_ = voice;
+    return voice;
+  }
+
+  void playHeldSong() {
+    const int voice = std::exchange(heldSong_, 0);
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    Voice v = std::move(it->second);
+    voices_.erase(it);
+    // A song that can no longer be played has come to its end.
+    if (!v.buffer->loaded() || !playSong(voice, std::move(v))) finish(voice);
+  }
+
+  // Plays a song on the music stream as voice, whose end is reported; false when it cannot.
+  bool playSong(int voice, Voice v) {
+    Mix_VolumeMusic(v.volume);
+    if (v.startMs >= v.buffer->lengthMs && v.buffer->lengthMs > 0) {
+      finish(voice);  // nothing left to play: it has played to its end at once
+      return true;
+    }
+    {
+      std::lock_guard lock(stateMutex_);
+      musicVoice_ = voice;
+    }
+    if (Mix_FadeInMusicPos(v.buffer->music, v.times, 0, v.startMs / 1000) != 0) {
+      std::lock_guard lock(stateMutex_);
+      musicVoice_ = 0;
+      return false;
+    }
+    voices_.emplace(voice, std::move(v));
+    return true;
+  }
+
+  // Decodes or opens the buffer's file for the open device; false, with a trace line, when it
+  // cannot be read.
+  bool loadInto(MixerBuffer& buffer) const {
+    const std::string what = buffer.stream ? "song" : "sound";
+    // SDL_mixer would wait for ever on a FIFO and read a device without end: only a regular
+    // file of a sane size is handed to it, any other fails as a file it cannot load.
+    if (std::string why; !RegularFile::check(buffer.path, why)) {
+      trace("Cannot load the " + what + " \"" + buffer.path + "\": " + why);
+      return false;
+    }
+    if (buffer.stream) {
+      buffer.music = Mix_LoadMUS(buffer.path.c_str());
+      if (!buffer.music) {
+        trace("Cannot load the song \"" + buffer.path + "\": " + Mix_GetError());
+        return false;
+      }
+      const double seconds = Mix_MusicDuration(buffer.music);
+      buffer.lengthMs = seconds > 0 ? seconds * 1000 : 0;
+      return true;
+    }
+    buffer.chunk = Mix_LoadWAV(buffer.path.c_str());
+    if (!buffer.chunk) {
+      trace("Cannot load the sound \"" + buffer.path + "\": " + Mix_GetError());
+      return false;
+    }
+    const double frames = static_cast<double>(buffer.chunk->alen / frameBytes_);
+    buffer.lengthMs = frames * 1000 / frequency_;
+    return true;
+  }
+
+  // Frees every chunk and song still held, and forgets the buffers that are no more.
+  void unloadAll() {
+    std::erase_if(buffers_, [](const std::weak_ptr<MixerBuffer>& held) {
+      auto buffer = held.lock();
+      if (buffer) buffer->unload();
+      return !buffer;
+    });
+  }
 
   // Gives voice an idle channel, allocating more channels when all are busy; -1 when the most
   // allowed are all busy.
@@ -313,6 +490,19 @@ class Mixer : public SoundBackend {
     m->wakeEventLoop();
   }
 
+  // On the thread that pushes the event (SDL's audio or device thread, or the main thread):
+  // notes the removal of the device and the arrival of any output device for checkDevice.
+  static int SDLCALL watchDevices(void* self, SDL_Event* e) {
+    auto* m = static_cast<Mixer*>(self);
+    if (e->type == SDL_AUDIODEVICEREMOVED && e->adevice.iscapture == 0) {
+      const SDL_AudioDeviceID device = m->device_;
+      if (device != 0 && e->adevice.which == device) m->removed_ = true;
+    } else if (e->type == SDL_AUDIODEVICEADDED && e->adevice.iscapture == 0) {
+      m->added_ = true;
+    }
+    return 1;
+  }
+
   // An event of its own on SDL's queue, so that an event loop waiting for events runs its poll
   // (and delivers the completion) at once; the loop ignores the event itself.
   void wakeEventLoop() const {
@@ -323,11 +513,20 @@ class Mixer : public SoundBackend {
   }
 
   bool open_ = false;
+  bool audioStarted_ = false;  // SDL's audio subsystem, started by this mixer
+  bool keepAudio_ = false;     // once a device was open
+  bool waiting_ = false;       // for a device to open, trying again at nextTry_
+  double nextTry_ = 0;
+  std::atomic<SDL_AudioDeviceID> device_{0};  // SDL's id of the open device
+  std::atomic<bool> removed_{false};
+  std::atomic<bool> added_{false};
   Uint32 wakeEvent_ = static_cast<Uint32>(-1);
   int frequency_ = kFrequency;
   int frameBytes_ = 4;
   int nextVoice_ = 1;
-  std::map<int, Voice> voices_;  // main thread only
+  std::map<int, Voice> voices_;                      // main thread only
+  int heldSong_ = 0;                                 // the song that plays once the device is back
+  std::vector<std::weak_ptr<MixerBuffer>> buffers_;  // to load again when the device is back
 
   std::mutex stateMutex_;  // guards the three below
   std::vector<int> channelVoice_;

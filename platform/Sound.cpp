@@ -59,6 +59,7 @@ void dispatchCompletions() {
   System& s = sys();
   SoundBackend* active = s.override ? s.override : s.mixer;
   if (!active) return;  // nothing was ever played
+  active->checkDevice();
   for (int voice : active->takeFinished()) {
     auto it = s.live.find(voice);
     if (it == s.live.end()) continue;  // stopped in the meantime

@@ -43,6 +43,9 @@ class SoundBackend {
   virtual void setTransform(int voice, const SoundTransform& transform) = 0;
   // The voices that have played to their end since the last call, oldest first, each once.
   virtual std::vector<int> takeFinished() = 0;
+  // Called before takeFinished on every poll: a backend whose device can go away and come back
+  // closes and opens it here.
+  virtual void checkDevice() {}
 };
 
 class SoundChannel;
@@ -59,13 +62,17 @@ void setBackend(SoundBackend* backend);
 // Counts the changes of backend, so that caches of loaded sounds know when they are stale.
 int backendGeneration();
 
-// An SDL_mixer backend. It opens the audio device at once; when there is none it stays silent
-// (loads give silent sounds of length 0, nothing plays) and writes one trace line. Only one can
-// be open at a time; the device is closed when it is destroyed.
+// An SDL_mixer backend. It opens the audio device at once; when there is none it is silent
+// (loads give silent sounds of length 0, nothing plays) and writes one trace line. When its
+// device goes away it falls silent the same way. Either way it opens a device again as soon as
+// one is added, or on a try every few seconds, loads again every sound still held and plays on
+// the song that was playing or has been started since; effects that were playing are over (they
+// complete). Only one can be open at a time; the device is closed when it is destroyed.
 std::unique_ptr<SoundBackend> makeMixer();
 
-// Dispatches "soundComplete" on every channel whose sound has played to its end since the last
-// call, on the main thread. The event loop calls it at every poll once attached.
+// Lets the backend look after its device, then dispatches "soundComplete" on every channel
+// whose sound has played to its end since the last call, on the main thread. The event loop
+// calls it at every poll once attached.
 void dispatchCompletions();
 // Makes the event loop call dispatchCompletions at every poll (again after a restart of the
 // loop; a second call replaces the first).

@@ -1,0 +1,280 @@
+// The real mixer when its audio device goes away and comes back, on SDL's disk driver: SDL
+// reports such changes as device events (pushed here as SDL would), and a device that can no
+// longer be written is one whose output file cannot be made. The driver starts its file anew
+// each time the device opens, so what it holds is what was played since.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lanthorn/Music.h"
+#include "platform/Assets.h"
+#include "platform/Lib.h"
+#include "platform/Sound.h"
+#include "platform/Trace.h"
+#include "tests/support/SoundState.h"
+
+namespace Music = lanthorn::Music;
+namespace SoundSystem = platform::SoundSystem;
+using testsupport::ScopedEnv;
+
+namespace {
+
+// The output device that plays: with one mixer, the mixer's; 0 when none does.
+SDL_AudioDeviceID playingDevice() {
+  for (SDL_AudioDeviceID id = 1; id <= 32; id++) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+  }
+  return 0;
+}
+
+void pushDeviceEvent(Uint32 type, Uint32 which) {
+  SDL_Event e{};
+  e.type = type;
+  e.adevice.which = which;
+  e.adevice.iscapture = 0;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+class DeviceComesAndGoes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Lib::setClock([this] { return now; });
+    platform::setTraceSink([this](const std::string& line) { traces.push_back(line); });
+    platform::Assets::initializeFrom(QUORLEN_BINARY_DIR "/manifest");
+    std::filesystem::remove(file);
+  }
+
+  void TearDown() override {
+    testsupport::resetMusic();
+    SoundSystem::setBackend(nullptr);
+    mixer.reset();
+    platform::setTraceSink({});
+    platform::Lib::setClock({});
+    std::filesystem::remove(file);
+  }
+
+  // A mixer in place, with the toy's sounds registered and the song started 10 s in.
+  void openWithTheToysSounds() {
+    mixer = SoundSystem::makeMixer();
+    SoundSystem::setBackend(mixer.get());
+    testsupport::resetMusic();
+    Music::loadsound("beep3", 0.5);
+    Music::loadsong("grabthem", 0.5);
+    Music::play("grabthem", 10);
+  }
+
+  // One poll of the event loop.
+  void poll() { SoundSystem::dispatchCompletions(); }
+
+  // Waits until the device has written `seconds` of sound since it opened; the loudest sample
+  // of it, from 0 to 1.
+  double peakOfFirst(double seconds) {
+    const auto bytes = static_cast<std::uintmax_t>(seconds * 44100) * 4;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::error_code ec;
+    while (std::filesystem::file_size(file, ec) < bytes && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::int16_t frame[2];
+    double peak = 0;
+    for (std::uintmax_t at = 0; at < bytes && in.read(reinterpret_cast<char*>(frame), sizeof frame);
+         at += sizeof frame) {
+      peak = std::max({peak, std::abs(frame[0] / 32768.0), std::abs(frame[1] / 32768.0)});
+    }
+    return peak;
+  }
+
+  bool traced(const std::string& text) const {
+    return std::ranges::any_of(
+        traces, [&](const auto& line) { return line.find(text) != std::string::npos; });
+  }
+
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("quorlen-device-" + std::to_string(getpid()) + ".raw"))
+                               .string();
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv output{"SDL_DISKAUDIOFILE", file};
+  double now = 1000;
+  std::vector<std::string> traces;
+  std::unique_ptr<platform::SoundBackend> mixer;
+};
+
+// The device goes, as SDL reports it or as it is found closed, and comes back, as SDL reports a
+// new device or at the next try: meanwhile the toy runs on silent; then every sound is loaded
+// again and the song plays on from where it was cut.
+TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
+  struct Case {
+    const char* name;
+    bool removedEvent;  // else the device is closed under the mixer
+    bool addedEvent;    // else the mixer tries again after a while
+  };
+  const Case cases[] = {
+      {"removed, added", true, true},
+      {"removed, tried again", true, false},
+      {"closed, added", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWithTheToysSounds();
+    const SDL_AudioDeviceID device = playingDevice();
+    ASSERT_NE(device, 0u);
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_GT(peakOfFirst(1), 0.05) << "the song is not heard at first";
+    Music::playsound("beep3");
+    auto beep = Music::efchannel.at(0);
+    int beepEnds = 0;
+    beep->addEventListener("soundComplete", [&](platform::Event&) { ++beepEnds; });
+    ASSERT_TRUE(beep->playing());
+
+    if (c.removedEvent) {
+      pushDeviceEvent(SDL_AUDIODEVICEREMOVED, device);
+    } else {
+      SDL_CloseAudioDevice(device);
+    }
+    poll();
+    EXPECT_EQ(playingDevice(), 0u);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0) << "the mixer is still open";
+    EXPECT_TRUE(traced("Sound is off: the audio device went away"));
+    // The effect that was playing is over; the song waits.
+    EXPECT_EQ(beepEnds, 1);
+    EXPECT_FALSE(beep->playing());
+    EXPECT_TRUE(Music::musicchannel->playing());
+
+    // The toy runs on: effects stay silent, the channels take what is asked of them.
+    for (int i = 0; i < 20; i++) Music::playsound("beep3");
+    EXPECT_FALSE(Music::efchannel.at(0)->playing());
+    Music::stopsound();
+    Music::updateallvolumes();
+    now += 2999;
+    poll();
+    EXPECT_EQ(playingDevice(), 0u) << "tried again too soon";
+
+    if (c.addedEvent) {
+      pushDeviceEvent(SDL_AUDIODEVICEADDED, 0);
+    } else {
+      now += 1;
+    }
+    std::filesystem::remove(file);
+    poll();
+    ASSERT_NE(playingDevice(), 0u) << "the device did not open again";
+    EXPECT_TRUE(traced("Sound is on again"));
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    const double at = Mix_GetMusicPosition(nullptr);
+    EXPECT_GE(at, 11) << "the song did not play on from where it was";
+    EXPECT_LT(at, 12);
+    EXPECT_GT(peakOfFirst(0.3), 0.05) << "the song is not heard";
+
+    // The effects were loaded again: the beep sounds on its own.
+    Music::stop();
+    EXPECT_NEAR(Music::efchan.at(0)->length(), 220, 1);
+    std::filesystem::remove(file);
+    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, playingDevice());
+    poll();
+    pushDeviceEvent(SDL_AUDIODEVICEADDED, 0);
+    poll();
+    ASSERT_NE(playingDevice(), 0u);
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "a stopped song came back";
+    Music::playsound("beep3");
+    auto again = Music::efchannel.at((Music::currentefchan + 15) % 16);
+    EXPECT_TRUE(again->playing());
+    EXPECT_TRUE(testsupport::pollUntil([&] { return !again->playing(); }, std::chrono::seconds(3)));
+    EXPECT_GT(peakOfFirst(0.3), 0.01) << "the beep is not heard";
+
+    testsupport::resetMusic();
+    SoundSystem::setBackend(nullptr);
+    mixer.reset();
+    traces.clear();
+  }
+}
+
+// What the library does to the song while the device is away holds when it comes back.
+TEST_F(DeviceComesAndGoes, TheSongIsAsTheLibraryLeftIt) {
+  struct Case {
+    const char* name;
+    void (*meanwhile)();
+    bool plays;
+    int volume;  // of the music stream, 0 to 128
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, true, 64},
+      {"stopped", [] { Music::stop(); }, false, 0},
+      {"the channel stopped", [] { Music::musicchannel->stop(); }, false, 0},
+      {"muted",
+       [] {
+         Music::globalsound = 0;
+         Music::updateallvolumes();
+       },
+       true, 0},
+      {"stopped and started again",
+       [] {
+         Music::play("nothing");
+         Music::play("grabthem");
+       },
+       true, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openWithTheToysSounds();
+    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, playingDevice());
+    poll();
+    ASSERT_EQ(playingDevice(), 0u);
+    c.meanwhile();
+    pushDeviceEvent(SDL_AUDIODEVICEADDED, 0);
+    poll();
+    ASSERT_NE(playingDevice(), 0u);
+    EXPECT_EQ(Mix_PlayingMusic(), c.plays ? 1 : 0);
+    if (c.plays) {
+      EXPECT_EQ(Mix_VolumeMusic(-1), c.volume);
+    }
+    testsupport::resetMusic();
+    SoundSystem::setBackend(nullptr);
+    mixer.reset();
+  }
+}
+
+// A mixer that found no device at first opens one at a later try, quietly until then, and the
+// sounds registered meanwhile play.
+TEST_F(DeviceComesAndGoes, AMixerWithoutADeviceOpensOneLater) {
+  {
+    ScopedEnv nowhere{"SDL_DISKAUDIOFILE", "/nonexistent-folder/quorlen.raw"};
+    openWithTheToysSounds();
+    ASSERT_EQ(playingDevice(), 0u);
+    EXPECT_EQ(Music::musicchan.at(0)->length(), 0);
+    now += 3000;
+    poll();
+    EXPECT_EQ(playingDevice(), 0u);
+  }
+  EXPECT_TRUE(Music::musicchannel->playing());
+  now += 2999;
+  poll();
+  EXPECT_EQ(playingDevice(), 0u) << "tried again too soon";
+  now += 1;
+  poll();
+  ASSERT_NE(playingDevice(), 0u);
+  EXPECT_NEAR(Music::musicchan.at(0)->length(), 30720, 1);
+  EXPECT_NEAR(Music::efchan.at(0)->length(), 220, 1);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_GT(peakOfFirst(0.3), 0.05);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_NE(traces[0].find("Sound is off: no audio device ("), std::string::npos) << traces[0];
+  EXPECT_NE(traces[1].find("Sound is on again"), std::string::npos) << traces[1];
+}
+
+}  // namespace
