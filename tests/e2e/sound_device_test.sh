@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real program playing through a PulseAudio sound server of its own whose only output, a
+# null sink, is removed and added again, as when a monitor with the speakers sleeps and wakes:
+# the song is heard on the sink's monitor before, and again after. Then a program started
+# while no sound server runs at all: it says that sound is off, and once the server is there
+# with its output, its song is heard.
+source "$(dirname "$0")/lib.sh"
+bin=$(realpath "$1")
+
+for tool in pulseaudio pactl parec; do
+  command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/setup installs it)"
+done
+
+pulse=$E2E_TMP/pulse
+mkdir -m 700 "$pulse"
+export PULSE_SERVER=unix:$pulse/native
+PULSE_PID=
+
+# pulse_start: the server, reached only through its socket in $pulse, with one null sink "out"
+# (made before the socket, so that no client ever finds the server without it).
+pulse_start() {
+  # -n: none of the system's modules. Root may run it this way too (it only warns).
+  HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --log-target=stderr --load="module-null-sink sink_name=out" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
+    >>"$E2E_TMP/pulse.log" 2>&1 &
+  PULSE_PID=$!
+  for _ in $(seq 100); do
+    pactl list short sinks 2>/dev/null | grep -q '^[0-9]*[[:space:]]out[[:space:]]' && return 0
+    sleep 0.1
+  done
+  e2e_fail "the sound server did not start: $(tail -n 5 "$E2E_TMP/pulse.log")"
+}
+
+pulse_stop() {
+  [ -n "$PULSE_PID" ] || return 0
+  kill "$PULSE_PID" 2>/dev/null || true
+  wait "$PULSE_PID" 2>/dev/null || true
+  PULSE_PID=
+}
+trap 'pulse_stop; e2e_cleanup' EXIT
+
+# streams: how many streams play into the server.
+streams() { pactl list short sink-inputs 2>/dev/null | grep -c '' || true; }
+
+# wait_streams N TIMEOUT_S: waits until N streams play into the server.
+wait_streams() {
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(streams)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$(streams) streams into the sound server after $2 s, expected $1"
+}
+
+# peak: the loudest sample (0 to 32768) of one second recorded from the sink's monitor.
+peak() {
+  timeout 1 parec -d out.monitor --raw --format=s16le --rate=44100 --channels=2 \
+    >"$E2E_TMP/recorded.raw" 2>/dev/null || true
+  od -An -v -td2 "$E2E_TMP/recorded.raw" |
+    awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
+}
+
+# expect_sound WHEN: the song can be heard, within a few tries (a recorder of a sink that has
+# just been made may take a second to start).
+expect_sound() {
+  local p=0
+  for _ in 1 2 3 4 5; do
+    p=$(peak)
+    [ "$p" -gt 2000 ] && return 0
+  done
+  e2e_fail "nothing heard $1 (peak $p)"
+}
+
+expect_silence() {
+  local p
+  p=$(peak)
+  [ "$p" = 0 ] || e2e_fail "sound heard $1 (peak $p)"
+}
+
+# quit: Escape ends the program with status 0, and it said nothing on standard error.
+quit() {
+  e2e_key Escape
+  e2e_wait_exit 10
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "Escape ended with status $E2E_STATUS"
+  [ ! -s "$E2E_STDERR" ] || e2e_fail "output on standard error"
+}
+
+export SDL_AUDIODRIVER=pulseaudio
+e2e_start_display 1024x768
+
+# The output goes away and comes back.
+pulse_start
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+wait_streams 1 10
+e2e_type "music"
+e2e_key Return
+expect_sound "while the song plays"
+
+pactl unload-module module-null-sink
+wait_streams 0 5
+e2e_type "circle" # a beep, with no device to play it on
+e2e_key Return
+sleep 1
+e2e_alive "$E2E_APP_PID" || e2e_fail "the program ended when its output went away"
+
+pactl load-module module-null-sink sink_name=out >/dev/null
+wait_streams 1 10 # at once when told of the new output, else at the next try
+expect_sound "when the output came back"
+e2e_type "music" # the song stops
+e2e_key Return
+sleep 1 # the word's beep is over
+expect_silence "after the song was stopped"
+quit
+grep -q "Sound is off: the audio device went away" "$E2E_STDOUT" ||
+  e2e_fail "the program did not say that sound went off"
+grep -q "Sound is on again" "$E2E_STDOUT" || e2e_fail "the program did not say that sound is on"
+
+# No sound server at the start.
+pulse_stop
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+e2e_type "music"
+e2e_key Return
+pulse_start
+wait_streams 1 10
+expect_sound "once a sound server was there"
+quit
+grep -q "Sound is off: no audio device (" "$E2E_STDOUT" ||
+  e2e_fail "the program did not say that sound was off at the start"
+echo "sound device test passed"
