@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/Lib.h"
+#include "platform/PulseDevices.h"
 #include "platform/QuietAlsa.h"
 #include "platform/RegularFile.h"
 #include "platform/Sound.h"
@@ -248,6 +249,10 @@ class Mixer : public SoundBackend {
   // when there is none.
   bool openDevice(std::string& why) {
     if (!audioStarted_) {
+      if (pulseServerWithoutDevices()) {
+        why = "the sound server has no output";
+        return false;
+      }
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return false;
@@ -264,8 +269,7 @@ class Mixer : public SoundBackend {
       why = Mix_GetError();
       // Without a device from the start, the next try starts SDL's audio again, so that it
       // takes the best driver there is then (a sound server started since, say). Once a device
-      // was open, SDL's audio is kept: it reports devices that are added, and a driver started
-      // again while its sound server has no output at all may not come back.
+      // was open, SDL's audio is kept: it reports the devices that are added.
       if (!keepAudio_) stopAudio();
       return false;
     }

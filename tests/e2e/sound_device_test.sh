@@ -2,8 +2,8 @@
 # The real program playing through a PulseAudio sound server of its own whose only output, a
 # null sink, is removed and added again, as when a monitor with the speakers sleeps and wakes:
 # the song is heard on the sink's monitor before, and again after. Then a program started
-# while no sound server runs at all: it says that sound is off, and once the server is there
-# with its output, its song is heard.
+# while no sound server runs at all, and one started while the server has no device: each says
+# that sound is off, and once the server is there with its output, its song is heard.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
@@ -16,17 +16,20 @@ mkdir -m 700 "$pulse"
 export PULSE_SERVER=unix:$pulse/native
 PULSE_PID=
 
-# pulse_start: the server, reached only through its socket in $pulse, with one null sink "out"
-# (made before the socket, so that no client ever finds the server without it).
+# pulse_start [bare]: the server, reached only through its socket in $pulse, with one null sink
+# "out" (made before the socket, so that no client ever finds the server without it), or with
+# no device at all.
 pulse_start() {
+  local sink=(--load="module-null-sink sink_name=out")
+  [ "${1:-}" = bare ] && sink=()
   # -n: none of the system's modules. Root may run it this way too (it only warns).
   HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --log-target=stderr --load="module-null-sink sink_name=out" \
+    --use-pid-file=no --log-target=stderr "${sink[@]}" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
     >>"$E2E_TMP/pulse.log" 2>&1 &
   PULSE_PID=$!
   for _ in $(seq 100); do
-    pactl list short sinks 2>/dev/null | grep -q '^[0-9]*[[:space:]]out[[:space:]]' && return 0
+    pactl info >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   e2e_fail "the sound server did not start: $(tail -n 5 "$E2E_TMP/pulse.log")"
@@ -130,4 +133,19 @@ expect_sound "once a sound server was there"
 quit
 grep -q "Sound is off: no audio device (" "$E2E_STDOUT" ||
   e2e_fail "the program did not say that sound was off at the start"
+
+# A sound server without any device at the start.
+pulse_stop
+pulse_start bare
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+e2e_type "music"
+e2e_key Return
+pactl load-module module-null-sink sink_name=out >/dev/null
+wait_streams 1 10
+expect_sound "once the sound server had an output"
+quit
+grep -q "Sound is off: no audio device (the sound server has no output)" "$E2E_STDOUT" ||
+  e2e_fail "the program did not say that the sound server had no output"
 echo "sound device test passed"

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// Whether SDL's audio, started now, would meet a PulseAudio sound server that has no output or
+// no input device at all (one whose only output was removed, say). SDL 2.26 ends the process
+// with a segmentation fault in its start then, so the mixer starts it only once the server has
+// its devices. False when SDL is told to use another driver, or when no server answers within a
+// second (it is never started for the question).
+bool pulseServerWithoutDevices();
+
+}  // namespace platform
