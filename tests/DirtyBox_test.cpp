@@ -1,12 +1,15 @@
 // A surface's dirty box and the box of its changes, for every kind of draw: each draw is made on
 // a tracked surface and on an untracked twin (every pixel counts as dirty there, as a plain
 // clear and copy would take it), and the two must stay equal pixel for pixel through the draw,
-// through a clear of the whole surface and through a copy onto another surface. Then the toy
-// itself, tracked and untracked, through a seeded sequence of words.
+// through a clear of the whole surface and through a copy onto another surface. Then fills and
+// copies of parts of a surface, each edge before, on and past each edge of the dirty box, against
+// the twin and against the pixels worked out one by one. Then the toy itself, tracked and
+// untracked, through a seeded sequence of words.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -322,6 +325,213 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
       EXPECT_TRUE(samePixels(tracked, plain));
       EXPECT_TRUE(settledOutsideDirty(tracked));
       EXPECT_EQ(tracked.getPixel32(0, 0), tracked.settledColour());
+    }
+  }
+}
+
+// A tracked picture and its untracked twin, which clears and copies every pixel.
+struct Twins {
+  Twins(int w, int h, bool transparent, uint32_t colour)
+      : tracked(w, h, transparent, colour), plain(w, h, transparent, colour) {
+    plain.setTracking(false);
+  }
+  BitmapData tracked;
+  BitmapData plain;
+};
+
+// A draw on a picture, given the picture it reads from (of the same side of the twins).
+using TwinDraw = std::function<void(BitmapData& picture, BitmapData& source)>;
+
+// The same pixels, or the first that differs.
+::testing::AssertionResult samePicture(const BitmapData& a, const BitmapData& b) {
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.getPixel32(x, y) != b.getPixel32(x, y)) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << std::hex << a.getPixel32(x, y)
+               << ", not " << b.getPixel32(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Makes the draw on both twins, the tracked one reading the tracked source: the twins must have
+// the same pixels after it, the tracked one its settled colour outside its dirty box, and its box
+// of changes must hold every pixel the draw changed.
+::testing::AssertionResult drawOnTwins(Twins& t, Twins& source, const TwinDraw& draw) {
+  t.tracked.takeChanges();
+  const BitmapData before = t.tracked;
+  draw(t.tracked, source.tracked);
+  draw(t.plain, source.plain);
+  if (auto same = samePicture(t.tracked, t.plain); !same) return same << " (tracked, untracked)";
+  if (auto settled = settledOutsideDirty(t.tracked); !settled) return settled;
+  return changesWithin(before, t.tracked, t.tracked.takeChanges());
+}
+
+// What a fill of the rectangle (of whole pixels) makes of the picture, pixel by pixel.
+BitmapData filledByHand(const BitmapData& before, const platform::Rectangle& r, uint32_t colour) {
+  BitmapData out = before;
+  for (int y = std::max(0, int(r.y)); y < std::min(out.height(), int(r.y + r.height)); ++y) {
+    for (int x = std::max(0, int(r.x)); x < std::min(out.width(), int(r.x + r.width)); ++x) {
+      out.setPixel32(x, y, colour);
+    }
+  }
+  return out;
+}
+
+// What a copy of the source's rectangle (of whole pixels) to the point makes of the picture,
+// pixel by pixel: a pixel takes the source pixel that the move from the rectangle's corner to the
+// point puts on it, if that lies in the rectangle and in the source.
+BitmapData copiedByHand(const BitmapData& before, const BitmapData& source,
+                        const platform::Rectangle& part, const platform::Point& at, bool merge) {
+  BitmapData out = before;
+  const int ox = int(part.x) - int(at.x), oy = int(part.y) - int(at.y);
+  const int u0 = std::max(0, int(part.x)), u1 = std::min(source.width(), int(part.x + part.width));
+  const int v0 = std::max(0, int(part.y)),
+            v1 = std::min(source.height(), int(part.y + part.height));
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) {
+      const int u = x + ox, v = y + oy;
+      if (u < u0 || u >= u1 || v < v0 || v >= v1) continue;
+      const uint32_t s = source.getPixel32(u, v);
+      out.setPixel32(x, y,
+                     merge && source.transparent()
+                         ? BitmapData::blend(before.getPixel32(x, y), s, !out.transparent())
+                         : s);
+    }
+  }
+  return out;
+}
+
+// Draws a pattern over the box, half clear in places, with no pixel in a colour that a picture
+// here settles to.
+void scribble(Twins& t, const PixelBox& box) {
+  for (BitmapData* b : {&t.tracked, &t.plain}) {
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        b->setPixel32(
+            x, y,
+            ((x + y) % 3 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t(0x10000 + x * 37 + y * 101));
+      }
+    }
+  }
+}
+
+std::string describe(const platform::Rectangle& r) {
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " +
+         std::to_string(int(r.width)) + "x" + std::to_string(int(r.height));
+}
+
+// A fill of part of a picture in its settled colour fills only what it covers of the dirty box
+// and takes from the dirty box what it covers; in another colour it grows the dirty box. Every
+// fill whose edges lie before, on, just inside and past each edge of the dirty box and of the
+// picture, then a clear of the whole picture, which fills only the dirty box.
+TEST(DirtyBox, AFillOfPartOfAPictureMatchesAnUntrackedTwin) {
+  const PixelBox drawn{10, 8, 30, 20};
+  const std::vector<int> xs = {-4, 0, 9, 10, 11, 29, 30, 31, W, W + 4};
+  const std::vector<int> ys = {-4, 0, 7, 8, 9, 19, 20, 21, H, H + 4};
+  struct Fill {
+    const char* name;
+    bool transparent;
+    uint32_t settled;
+    uint32_t colour;
+  };
+  const std::vector<Fill> fills = {
+      {"the settled colour", false, 0xFF203040, 0xFF203040},
+      {"the settled colour, clear, on an opaque picture", false, 0xFF203040, 0x00203040},
+      {"the settled colour, clear", true, 0, 0},
+      {"opaque black, on a picture settled clear black", true, 0, 0xFF000000},
+      {"another colour", false, 0xFF203040, 0xFF00FF00},
+      {"another colour, half clear", true, 0, 0x80FF0000},
+  };
+  for (const Fill& f : fills) {
+    for (size_t i0 = 0; i0 < xs.size(); ++i0) {
+      for (size_t i1 = i0 + 1; i1 < xs.size(); ++i1) {
+        for (size_t j0 = 0; j0 < ys.size(); ++j0) {
+          for (size_t j1 = j0 + 1; j1 < ys.size(); ++j1) {
+            const platform::Rectangle r{double(xs[i0]), double(ys[j0]), double(xs[i1] - xs[i0]),
+                                        double(ys[j1] - ys[j0])};
+            const std::string what = "a fill of " + describe(r) + " in " + f.name;
+            Twins t(W, H, f.transparent, f.settled);
+            scribble(t, drawn);
+            const BitmapData before = t.tracked;
+            ASSERT_TRUE(drawOnTwins(t, t, [&](BitmapData& b, BitmapData&) {
+              b.fillRect(r, f.colour);
+            })) << what;
+            ASSERT_TRUE(samePicture(t.tracked, filledByHand(before, r, f.colour))) << what;
+            const uint32_t settled = t.tracked.settledColour();
+            ASSERT_TRUE(drawOnTwins(
+                t, t, [&](BitmapData& b, BitmapData&) { b.fillRect(b.rect(), settled); }))
+                << "a clear after " << what;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A copy onto a picture settled as the source lands copies only what is dirty in either and
+// leaves the source's dirty box, moved, as the dirty box of what it covered; a merged copy from
+// a picture settled clear blends only the source's dirty box. Copies of whole pictures and of
+// parts, from points off every side, so that they cover the whole picture, part of it, or
+// nothing, and then a clear of the whole picture, which fills only the dirty box.
+TEST(DirtyBox, ACopyOfPartOfAPictureMatchesAnUntrackedTwin) {
+  constexpr int SW = W + 16, SH = H + 12;  // larger, so that a moved copy covers every pixel
+  const PixelBox drawn{10, 8, 30, 20};
+  const PixelBox drawnOnSource{20, 14, 34, 26};
+  struct Copy {
+    const char* name;
+    bool transparent;
+    uint32_t settled;
+    bool sourceTransparent;
+    uint32_t sourceSettled;
+    bool merge;
+    bool within;  // from the picture itself
+  };
+  const std::vector<Copy> copies = {
+      {"settled alike", false, 0xFF203040, false, 0xFF203040, false, false},
+      {"settled alike, clear", true, 0, true, 0, false, false},
+      {"settled alike once made opaque", false, 0xFF203040, true, 0x00203040, false, false},
+      {"settled otherwise", false, 0xFF203040, false, 0xFF000000, false, false},
+      {"clear onto opaque black", true, 0xFF000000, true, 0, false, false},
+      {"merged, from a clear picture", false, 0xFF203040, true, 0, true, false},
+      {"merged, from a clear picture onto a clear one", true, 0, true, 0, true, false},
+      {"merged, from a half-clear picture", true, 0, true, 0x40FF0000, true, false},
+      {"merged, from an opaque picture", false, 0xFF203040, false, 0xFF000000, true, false},
+      {"within the picture", false, 0xFF203040, false, 0xFF203040, false, true},
+      {"within the picture, merged", true, 0, true, 0, true, true},
+      {"within a half-clear picture, merged", true, 0x40FF0000, true, 0x40FF0000, true, true},
+  };
+  const std::vector<platform::Rectangle> parts = {
+      {0, 0, SW, SH}, {16, 10, 24, 20}, {24, 18, 30, 30}, {0, 0, 12, 10}, {-6, -5, 30, 24}};
+  const std::vector<int> dxs = {-30, -16, -8, -1, 0, 5, 12, 25};
+  const std::vector<int> dys = {-20, -10, -4, -1, 0, 6, 13, 22};
+  for (const Copy& c : copies) {
+    for (const platform::Rectangle& part : parts) {
+      for (const int dx : dxs) {
+        for (const int dy : dys) {
+          const std::string what = std::string(c.name) + ": a copy of " + describe(part) + " to (" +
+                                   std::to_string(dx) + ", " + std::to_string(dy) + ")";
+          Twins t(W, H, c.transparent, c.settled);
+          scribble(t, drawn);
+          Twins from(SW, SH, c.sourceTransparent, c.sourceSettled);
+          scribble(from, drawnOnSource);
+          Twins& source = c.within ? t : from;
+          const BitmapData before = t.tracked;
+          const BitmapData sourceBefore = source.tracked;
+          const platform::Point at{double(dx), double(dy)};
+          ASSERT_TRUE(drawOnTwins(t, source, [&](BitmapData& b, BitmapData& s) {
+            b.copyPixels(s, part, at, c.merge);
+          })) << what;
+          ASSERT_TRUE(samePicture(t.tracked, copiedByHand(before, sourceBefore, part, at, c.merge)))
+              << what;
+          const uint32_t settled = t.tracked.settledColour();
+          ASSERT_TRUE(
+              drawOnTwins(t, t, [&](BitmapData& b, BitmapData&) { b.fillRect(b.rect(), settled); }))
+              << "a clear after " << what;
+        }
+      }
     }
   }
 }
