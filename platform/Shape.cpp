@@ -356,14 +356,24 @@ struct SpanRecord {
   }
 };
 
-// Blends the rasteriser's spans as blendSpans does and keeps them, moved by (dx, dy).
-struct RecordingWriter {
+// What the rasteriser's spans go to while it draws: the writer, and where to keep them (moved by
+// (dx, dy)) when they are kept; and the last row it gave spans for.
+struct RasterWriter {
   SpanWriter writer;
   SpanRecord* record;
   int dx, dy;
+  int lastRow = 0;
 };
+// Blends the rasteriser's spans.
+void rasterSpans(int y, int count, const FT_Span* spans, void* user) {
+  RasterWriter& r = *static_cast<RasterWriter*>(user);
+  r.lastRow = y;
+  blendSpans(y, count, spans, &r.writer);
+}
+// Blends the rasteriser's spans and keeps them.
 void recordSpans(int y, int count, const FT_Span* spans, void* user) {
-  RecordingWriter& r = *static_cast<RecordingWriter*>(user);
+  RasterWriter& r = *static_cast<RasterWriter*>(user);
+  r.lastRow = y;
   SpanRecord& rec = *r.record;
   rec.calls.push_back({y - r.dy, uint32_t(rec.spans.size()), uint32_t(count)});
   for (int i = 0; i < count; ++i) {
@@ -570,35 +580,48 @@ BandPool* bandPool() {
   return pool.get();
 }
 
-// Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser.
-void blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage,
+// Rasterises the outline into the clip box (in the outline's pixels). The rasteriser stops at a
+// row that holds more cells than its buffer, with the rows above it drawn; the rows from there
+// are drawn again in two halves of the box's columns, each with fewer cells to a row (what the
+// rasteriser gives a pixel does not depend on the clip box). False when it fails otherwise.
+bool render(FT_Library library, FT_Outline& outline, FT_Raster_Params& params, RasterWriter& r,
+            FT_BBox clip) {
+  for (;;) {
+    r.lastRow = int(clip.yMin) - 1;
+    params.source = &outline;
+    params.clip_box = clip;
+    const FT_Error error = FT_Outline_Render(library, &outline, &params);
+    if (error == 0) return true;
+    if (FT_ERROR_BASE(error) != FT_Err_Raster_Overflow || clip.xMax - clip.xMin < 2) return false;
+    clip.yMin = r.lastRow + 1;
+    const FT_Pos middle = clip.xMin + (clip.xMax - clip.xMin) / 2;
+    if (!render(library, outline, params, r, {clip.xMin, clip.yMin, middle, clip.yMax})) {
+      return false;
+    }
+    clip.xMin = middle;
+  }
+}
+
+// Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser;
+// false when the rasteriser fails.
+bool blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage,
                const SpanWriter& w) {
   FT_Raster_Params params{};
-  params.source = coverage.outline;
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-  params.gray_spans = blendSpans;
-  params.user = const_cast<SpanWriter*>(&w);
-  RecordingWriter recording{w, coverage.record, coverage.recordX, coverage.recordY};
-  if (coverage.record) {
-    params.gray_spans = recordSpans;
-    params.user = &recording;
-  }
+  RasterWriter writer{w, coverage.record, coverage.recordX, coverage.recordY};
+  params.gray_spans = coverage.record ? recordSpans : rasterSpans;
+  params.user = &writer;
   const int x0 = box.x0 - coverage.ox, y0 = box.y0 - coverage.oy;
   const int x1 = box.x1 - coverage.ox, y1 = box.y1 - coverage.oy;
-  if (!coverage.strips) {
-    params.clip_box = {x0, y0, x1, y1};
-    FT_Outline_Render(library, coverage.outline, &params);
-    return;
-  }
+  if (!coverage.strips) return render(library, *coverage.outline, params, writer, {x0, y0, x1, y1});
   const OutlineStrips& strips = *coverage.strips;
   for (int s = 0; s < strips.count(); ++s) {
     const int top = std::max(y0, strips.top(s)), bottom = std::min(y1, strips.bottom(s));
     if (top >= bottom) continue;
     FT_Outline strip = strips.outline(s);
-    params.source = &strip;
-    params.clip_box = {x0, top, x1, bottom};
-    FT_Outline_Render(library, &strip, &params);
+    if (!render(library, strip, params, writer, {x0, top, x1, bottom})) return false;
   }
+  return true;
 }
 
 // A shape split into bands of rows.
@@ -608,6 +631,8 @@ struct BandJob {
   const SpanWriter* writer;
   int bands;
 
+  std::atomic<bool>* failed;  // set when the rasteriser fails on a band
+
   static void draw(const void* job, FT_Library library, int i) {
     const BandJob& j = *static_cast<const BandJob*>(job);
     const PixelBox& b = *j.box;
@@ -616,18 +641,19 @@ struct BandJob {
                         b.y0 + int(int64_t(rows) * (i + 1) / j.bands)};
     if (j.coverage->replay) {
       replaySpans(*j.coverage->replay, band, *j.writer);
-    } else {
-      blendRows(library, band, *j.coverage, *j.writer);
+    } else if (!blendRows(library, band, *j.coverage, *j.writer)) {
+      j.failed->store(true);
     }
   }
 };
 
 // The one place where a shape's pixels reach the target: blends sources[coverage] source-over
 // into every pixel of box (already clipped to the target) that the coverage reaches. A large
-// shape is drawn in bands on several threads, each writing only its own rows.
-void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
+// shape is drawn in bands on several threads, each writing only its own rows. False when the
+// rasteriser fails.
+bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
                 const uint32_t (&sources)[256]) {
-  if (box.empty()) return;
+  if (box.empty()) return true;
   target.markDirty(box);
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};
@@ -637,23 +663,25 @@ void blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
       pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
                             box.x1 - box.x0, w.opaque);
     }
-    return;
+    return true;
   }
   if (inBands(box) && !coverage.record) {
     // Another thread drawing a shape at the same time draws its own alone.
     std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
     if (BandPool* pool = lock ? bandPool() : nullptr) {
       const int rows = box.y1 - box.y0;
-      const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads())};
+      std::atomic<bool> failed{false};
+      const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads()),
+                        &failed};
       pool->run(BandJob::draw, &job, job.bands, coverage.library);
-      return;
+      return !failed.load();
     }
   }
   if (coverage.replay) {
     replaySpans(*coverage.replay, box, w);
-  } else {
-    blendRows(coverage.library, box, coverage, w);
+    return true;
   }
+  return blendRows(coverage.library, box, coverage, w);
 }
 
 // Outlines of up to this many points are kept for reuse.
@@ -741,10 +769,19 @@ class SpanReuse {
     // The spans go to a buffer kept from outline to outline, and to the entry in one piece when
     // the outline is drawn (finish): one allocation each, of the size they need.
     recording_ = &e;
+    recordingHash_ = h;
     recorded_.clear();
     c.record = &recorded_;
     c.recordX = int(px);
     c.recordY = int(py);
+  }
+
+  // Drops the entry whose spans were being recorded (the outline was not drawn).
+  void abandon() {
+    if (!recording_) return;
+    if (last_ == recording_) last_ = nullptr;
+    entries_.erase(recordingHash_);
+    recording_ = nullptr;
   }
 
   // Copies the spans recorded for the outline just drawn into its entry.
@@ -843,6 +880,7 @@ class SpanReuse {
 
   std::unordered_map<uint64_t, Entry> entries_;
   Entry* recording_ = nullptr;  // the entry whose spans are being recorded
+  uint64_t recordingHash_ = 0;  // and its key
   SpanRecord recorded_;
   std::vector<uint64_t> seen_;
   Entry* last_ = nullptr;  // the last entry found or kept
@@ -957,9 +995,13 @@ struct Graphics::Scratch {
     if (!coverage.replay && strips.split(o, box.y0 - oy, box.y1 - oy) > 0) {
       coverage.strips = &strips;
     }
-    blendShape(target, box, coverage, sources);
-    reuse.finish();
+    const bool drawn = blendShape(target, box, coverage, sources);
     outline.clear();
+    if (!drawn) {
+      reuse.abandon();
+      throw std::runtime_error("ERROR: the shape rasteriser failed on a shape");
+    }
+    reuse.finish();
   }
 
   // Flushes first when the outline has no room for np points and nc contours more.

@@ -16,6 +16,7 @@
 
 #include "lanthorn/Gfx.h"
 #include "platform/BitmapData.h"
+#include "platform/Shape.h"
 
 namespace Gfx = lanthorn::Gfx;
 using platform::BitmapData;
@@ -91,11 +92,12 @@ void outline(const std::vector<double>& xy, double h, double y, Intervals& out) 
   }
 }
 
-// The exact coverage of each pixel (0 to 255) of a kSize square by the shape.
-std::vector<double> reference(const std::function<void(double, Intervals&)>& shape) {
-  std::vector<double> cover(kSize * kSize, 0);
+// The exact coverage of each pixel (0 to 255) of a picture width x height by the shape.
+std::vector<double> reference(const std::function<void(double, Intervals&)>& shape,
+                              int width = kSize, int height = kSize) {
+  std::vector<double> cover(size_t(width) * size_t(height), 0);
   Intervals parts;
-  for (int py = 0; py < kSize; ++py) {
+  for (int py = 0; py < height; ++py) {
     for (int k = 0; k < kRows; ++k) {
       const double y = py + (k + 0.5) / kRows;
       parts.clear();
@@ -106,10 +108,10 @@ std::vector<double> reference(const std::function<void(double, Intervals&)>& sha
       double lo = 0, hi = -1;
       auto add = [&](double a, double b) {
         a = std::max(a, 0.0);
-        b = std::min(b, double(kSize));
-        for (int px = int(std::floor(a)); px < b && px < kSize; ++px) {
+        b = std::min(b, double(width));
+        for (int px = int(std::floor(a)); px < b && px < width; ++px) {
           const double len = std::min(b, px + 1.0) - std::max(a, double(px));
-          if (len > 0) cover[size_t(py * kSize + px)] += len * 255.0 / kRows;
+          if (len > 0) cover[size_t(py) * size_t(width) + size_t(px)] += len * 255.0 / kRows;
         }
       };
       for (const Interval& p : parts) {
@@ -231,6 +233,34 @@ std::vector<Case> cases() {
   return c;
 }
 
+// How far a picture's coverage (its alpha) lies from the exact one, over the pixels on the
+// shape's edges: partly covered by either, or where the two differ at all.
+struct Errors {
+  double sum = 0, max = 0;
+  int n = 0, maxX = 0, maxY = 0;
+};
+Errors compare(const BitmapData& img, const std::vector<double>& ref) {
+  Errors e;
+  const int w = img.width();
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double got = double(img.getPixel32(x, y) >> 24);
+      const double want = ref[size_t(y) * size_t(w) + size_t(x)];
+      const double err = std::fabs(got - want);
+      if ((got > 0 && got < 255) || (want > 0.5 && want < 254.5) || err >= 1) {
+        e.sum += err;
+        ++e.n;
+        if (err > e.max) {
+          e.max = err;
+          e.maxX = x;
+          e.maxY = y;
+        }
+      }
+    }
+  }
+  return e;
+}
+
 TEST(ShapeCoverage, MatchesTheExactShape) {
   Gfx::clearscreeneachframe = true;
   Gfx::skiprender = false;
@@ -243,25 +273,9 @@ TEST(ShapeCoverage, MatchesTheExactShape) {
     Gfx::drawto = img;
     c.draw();
     const std::vector<double> ref = reference(c.shape);
-    double sum = 0, max = 0;
-    int n = 0, maxX = 0, maxY = 0;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) {
-        const double got = double(img->getPixel32(x, y) >> 24);
-        const double want = ref[size_t(y * kSize + x)];
-        const double err = std::fabs(got - want);
-        // Pixels on an edge: partly covered by either, or where the two differ at all.
-        if ((got > 0 && got < 255) || (want > 0.5 && want < 254.5) || err >= 1) {
-          sum += err;
-          ++n;
-          if (err > max) {
-            max = err;
-            maxX = x;
-            maxY = y;
-          }
-        }
-      }
-    }
+    const Errors e = compare(*img, ref);
+    const double sum = e.sum, max = e.max;
+    const int n = e.n, maxX = e.maxX, maxY = e.maxY;
     ASSERT_GT(n, 0) << c.name;
     const double mean = sum / n;
     EXPECT_LE(mean, kCaseMeanLimit) << c.name << ": over " << n << " edge pixels";
@@ -278,6 +292,83 @@ TEST(ShapeCoverage, MatchesTheExactShape) {
   EXPECT_LE(allSum / allN, kMeanLimit);
   std::printf("  all: mean %.2f over %d edge pixels; worst shape's mean %.2f, worst pixel %.1f\n",
               allSum / allN, allN, worstMean, worstMax);
+  Gfx::drawto = nullptr;
+  Gfx::set_linethickness(1);
+}
+
+// Shapes across the whole width of wide pictures (a 32:9 monitor gives one 768 wide): rows that
+// hold more edge cells than the rasteriser's buffer, from nearly level edges, are drawn all the
+// same.
+TEST(ShapeCoverage, WidePicturesMatchTheExactShape) {
+  Gfx::clearscreeneachframe = true;
+  Gfx::skiprender = false;
+  Gfx::drawingtoscreen = false;
+  constexpr int kHeight = 216;
+  platform::setShapeThreads(1);
+  struct Wide {
+    std::string name;
+    double thickness;
+    std::function<void()> draw;
+    std::function<void(double, Intervals&)> shape;
+  };
+  for (int width : {768, 1152, 1920}) {
+    const double w = width;
+    // A comb: teeth from the left edge nearly to the right one, each rising a little.
+    std::vector<double> comb{2, 6};
+    for (int i = 0; i < 50; ++i) {
+      const double y = 6 + 4 * i;
+      comb.insert(comb.end(), {w - 3.5, y + 0.6, w - 3.5, y + 2.3, 4.5, y + 2.9, 4.5, y + 4});
+    }
+    comb.insert(comb.end(), {2, 6 + 4 * 50});
+    const std::vector<Wide> cases{
+        {"level line", 2, [w] { Gfx::drawline(5.5, 100.2, w - 5.5, 100.7, 0xFFFFFF); },
+         [w](double y, Intervals& o) { capsule(5.5, 100.2, w - 5.5, 100.7, 1, y, o); }},
+        {"rising line", 2, [w] { Gfx::drawline(5.5, 100.2, w - 5.5, 102.7, 0xFFFFFF); },
+         [w](double y, Intervals& o) { capsule(5.5, 100.2, w - 5.5, 102.7, 1, y, o); }},
+        {"thin level line", 1, [w] { Gfx::drawline(3.2, 30.3, w - 2.1, 31.1, 0xFFFFFF); },
+         [w](double y, Intervals& o) { capsule(3.2, 30.3, w - 2.1, 31.1, 0.5, y, o); }},
+        {"comb", 1,
+         [&comb] {
+           static platform::Shape shape;
+           auto& g = shape.graphics;
+           g.clear();
+           g.beginFill(0xFFFFFF);
+           g.moveTo(comb[0], comb[1]);
+           for (size_t i = 2; i < comb.size(); i += 2) g.lineTo(comb[i], comb[i + 1]);
+           g.endFill();
+           Gfx::drawto->draw(shape);
+         },
+         [&comb](double y, Intervals& o) { polygon(comb, y, o); }},
+    };
+    for (const Wide& c : cases) {
+      Gfx::set_linethickness(c.thickness);
+      auto img = std::make_shared<BitmapData>(width, kHeight, true, 0);
+      Gfx::drawto = img;
+      c.draw();
+      // Drawn again, in bands of rows on several threads, then with its spans kept, then from
+      // them: the same picture.
+      for (int time = 0; time < 3; ++time) {
+        platform::setShapeThreads(3);
+        auto again = std::make_shared<BitmapData>(width, kHeight, true, 0);
+        Gfx::drawto = again;
+        c.draw();
+        platform::setShapeThreads(1);
+        ASSERT_TRUE(std::equal(img->pixels(), img->pixels() + width * kHeight, again->pixels()))
+            << c.name << " on " << width << ", time " << time;
+      }
+      const std::vector<double> ref = reference(c.shape, width, kHeight);
+      const Errors e = compare(*img, ref);
+      ASSERT_GT(e.n, 0) << c.name;
+      const std::string name = c.name + " on " + std::to_string(width);
+      EXPECT_LE(e.sum / e.n, kCaseMeanLimit) << name << ": over " << e.n << " edge pixels";
+      EXPECT_LE(e.max, kMaxLimit) << name << ": at " << e.maxX << "," << e.maxY << " drawn "
+                                  << (img->getPixel32(e.maxX, e.maxY) >> 24) << ", exactly "
+                                  << ref[size_t(e.maxY) * size_t(width) + size_t(e.maxX)];
+      std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", name.c_str(), e.sum / e.n,
+                  e.max, e.n);
+    }
+  }
+  platform::setShapeThreads(0);
   Gfx::drawto = nullptr;
   Gfx::set_linethickness(1);
 }
