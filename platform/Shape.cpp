@@ -1004,6 +1004,100 @@ struct Graphics::Scratch {
     reuse.finish();
   }
 
+  // Whether a figure of the tile holds more points than one outline can.
+  bool tooLongForAnOutline() const {
+    return std::any_of(tileRuns.begin(), tileRuns.end(),
+                       [](const Run& r) { return r.count > uint32_t(kMaxOutlinePoints); });
+  }
+
+  // Fills the tile's figures (tooLongForAnOutline) in pieces of the tile, each with every figure
+  // cut to its rows, or for a single row to its columns, until they fit one outline: the cut
+  // leaves the coverage of the piece's pixels as it is (the edges it adds lie along the piece's
+  // sides, and what lies beyond its left side still counts for the pixels right of it). Circles
+  // go as the polygons of their chords.
+  void fillInPieces(BitmapData& target, const PixelBox& tile, int ox, int oy) {
+    std::vector<Point> pts(tilePoints);
+    std::vector<Run> runs(tileRuns);
+    for (const Circle& c : tileCircles) {
+      const int n = (arcSegments(c.r, 2 * std::numbers::pi) + 3) / 4 * 4;
+      const double half = std::numbers::pi / n;
+      const double R = c.r / (1 - half * half / 3);
+      runs.push_back({uint32_t(pts.size()), uint32_t(n)});
+      for (int i = 0; i < n; ++i) {
+        const double a = half * (2 * i + 1);
+        pts.push_back({c.cx + R * std::cos(a), c.cy + R * std::sin(a)});
+      }
+    }
+    fillPiece(target, tile, ox, oy, pts, runs);
+  }
+
+  void fillPiece(BitmapData& target, const PixelBox& piece, int ox, int oy,
+                 const std::vector<Point>& pts, const std::vector<Run>& runs) {
+    size_t total = 0;
+    for (const Run& r : runs) total += r.count;
+    if (total == 0) return;
+    const int rows = piece.y1 - piece.y0, columns = piece.x1 - piece.x0;
+    if (total <= size_t(kMaxOutlinePoints)) {
+      for (const Run& run : runs) {
+        makeRoom(target, piece, true, ox, oy, int(run.count), 1);
+        emitContour(pts, run.first, run.count);
+      }
+      flush(target, piece, true, ox, oy);
+      return;
+    }
+    if (rows == 1 && columns == 1) {
+      fillPixel(target, piece, ox, oy, pts, runs);
+      return;
+    }
+    // Two halves, of the rows or else of the columns, each with the figures cut to it.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    PixelBox halves[2] = {piece, piece};
+    Box cuts[2] = {{-inf, -inf, inf, inf}, {-inf, -inf, inf, inf}};
+    if (rows > 1) {
+      const int middle = piece.y0 + rows / 2;
+      halves[0].y1 = halves[1].y0 = middle;
+      cuts[0].y1 = cuts[1].y0 = middle - oy;
+    } else {
+      const int middle = piece.x0 + columns / 2;
+      halves[0].x1 = halves[1].x0 = middle;
+      cuts[0].x1 = cuts[1].x0 = middle - ox;
+    }
+    for (int h = 0; h < 2; ++h) {
+      std::vector<Point> cutPts;
+      std::vector<Run> cutRuns;
+      for (const Run& run : runs) {
+        clipPolygon(&pts[run.first], run.count, cuts[h], clipped, clipTmp);
+        if (clipped.size() < 3) continue;
+        cutRuns.push_back({uint32_t(cutPts.size()), uint32_t(clipped.size())});
+        cutPts.insert(cutPts.end(), clipped.begin(), clipped.end());
+      }
+      fillPiece(target, halves[h], ox, oy, cutPts, cutRuns);
+    }
+  }
+
+  // One pixel whose figures still hold too many points: its coverage as the rasteriser works it
+  // out, from the area of the figures cut to the pixel, folded even-odd.
+  void fillPixel(BitmapData& target, const PixelBox& pixel, int ox, int oy,
+                 const std::vector<Point>& pts, const std::vector<Run>& runs) {
+    const Box box{double(pixel.x0 - ox), double(pixel.y0 - oy), double(pixel.x1 - ox),
+                  double(pixel.y1 - oy)};
+    double area = 0;
+    for (const Run& run : runs) {
+      clipPolygon(&pts[run.first], run.count, box, clipped, clipTmp);
+      for (size_t i = 0; i < clipped.size(); ++i) {
+        const Point& a = clipped[i];
+        const Point& b = clipped[(i + 1) % clipped.size()];
+        area += (a.x - box.x0) * (b.y - box.y0) - (b.x - box.x0) * (a.y - box.y0);
+      }
+    }
+    int coverage = int(std::floor(std::fabs(area) / 2 * 256)) & 511;
+    if (coverage > 256) coverage = 512 - coverage;
+    if (coverage == 0) return;
+    target.markDirty(pixel);
+    uint32_t& d = target.pixels()[size_t(pixel.y0) * size_t(target.width()) + size_t(pixel.x0)];
+    d = BitmapData::blend(d, sources[std::min(coverage, 255)], !target.transparent());
+  }
+
   // Flushes first when the outline has no room for np points and nc contours more.
   void makeRoom(BitmapData& target, const PixelBox& box, bool fill, int ox, int oy, int np,
                 int nc) {
@@ -1036,6 +1130,18 @@ struct Graphics::Scratch {
       }
       if (convexOutline(corners)) {
         convexStroke(halfWidth);
+        if (ring.size() + hole.size() > size_t(kMaxOutlinePoints)) {
+          // Too many corners for one outline: the ring less the hole, filled in pieces.
+          flush(target, box, false, ox, oy);
+          std::vector<Point> pts(ring);
+          std::vector<Run> runs{{0, uint32_t(ring.size())}};
+          if (hole.size() >= 3) {
+            runs.push_back({uint32_t(pts.size()), uint32_t(hole.size())});
+            pts.insert(pts.end(), hole.begin(), hole.end());
+          }
+          fillPiece(target, box, ox, oy, pts, runs);
+          return;
+        }
         makeRoom(target, box, false, ox, oy, int(ring.size() + hole.size()), 2);
         emitContour(ring, strokesPositive);
         if (hole.size() >= 3) emitContour(hole, !strokesPositive);
@@ -1503,7 +1609,9 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
         for (const Circle& c : s.circles) s.addTileCircle(c, layer.fill, cut, tx, ty);
 
         s.outline.clear();
-        if (layer.fill) {
+        if (layer.fill && s.tooLongForAnOutline()) {
+          s.fillInPieces(target, tile, tx, ty);
+        } else if (layer.fill) {
           for (const Run& run : s.tileRuns) {
             s.makeRoom(target, tile, true, tx, ty, int(run.count), 1);
             s.emitContour(s.tilePoints, run.first, run.count);

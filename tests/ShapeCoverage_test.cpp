@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,144 @@ TEST(ShapeCoverage, WidePicturesMatchTheExactShape) {
   platform::setShapeThreads(0);
   Gfx::drawto = nullptr;
   Gfx::set_linethickness(1);
+}
+
+}  // namespace
+
+namespace {
+
+// Figures of more points than one outline of the rasteriser holds (its counts are 16 bits):
+// drawn in pieces, each cut from them, with the coverage of a figure drawn whole.
+TEST(ShapeCoverage, FiguresOfManyPointsMatchTheExactShape) {
+  constexpr int kPoints = 40000;
+  // A circle of kPoints corners about (cx, cy).
+  auto round = [](platform::Graphics& g, double cx, double cy, double r) {
+    g.moveTo(cx + r, cy);
+    for (int i = 1; i <= kPoints; ++i) {
+      const double a = 2 * std::numbers::pi * i / kPoints;
+      g.lineTo(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+  };
+  // Teeth along one row: kPoints corners between heights 20.2 and 20.8, from x 4 to 44, closed
+  // below at 30.
+  std::vector<double> teeth{4, 30};
+  for (int i = 0; i < kPoints; ++i) {
+    teeth.insert(teeth.end(), {4 + 40.0 * i / (kPoints - 1), i % 2 ? 20.8 : 20.2});
+  }
+  teeth.insert(teeth.end(), {44, 30});
+  struct Many {
+    std::string name;
+    std::function<void(platform::Graphics&)> build;
+    std::function<void(double, Intervals&)> shape;
+  };
+  const std::vector<Many> cases{
+      {"filled circle",
+       [&](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         round(g, 23.4, 24.7, 17.3);
+         g.endFill();
+       },
+       [](double y, Intervals& o) { disc(23.4, 24.7, 17.3, y, o); }},
+      {"filled teeth in one row",
+       [&](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         g.moveTo(teeth[0], teeth[1]);
+         for (size_t i = 2; i < teeth.size(); i += 2) g.lineTo(teeth[i], teeth[i + 1]);
+         g.endFill();
+       },
+       [&](double y, Intervals& o) {
+         if (y > 20.8 && y < 30) {
+           o.push_back({4, 44});
+         } else if (y >= 20.2 && y <= 20.8) {
+           polygon(teeth, y, o);
+         }
+       }},
+      {"filled circle inside one pixel",
+       [&](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         round(g, 20.5, 20.5, 0.4);
+         g.endFill();
+       },
+       [](double y, Intervals& o) { disc(20.5, 20.5, 0.4, y, o); }},
+  };
+  for (const Many& c : cases) {
+    platform::Shape shape;
+    c.build(shape.graphics);
+    BitmapData img(kSize, kSize, true, 0);
+    img.draw(shape);
+    const std::vector<double> ref = reference(c.shape);
+    const Errors e = compare(img, ref);
+    ASSERT_GT(e.n, 0) << c.name;
+    EXPECT_LE(e.sum / e.n, kCaseMeanLimit) << c.name << ": over " << e.n << " edge pixels";
+    EXPECT_LE(e.max, kMaxLimit) << c.name << ": at " << e.maxX << "," << e.maxY << " drawn "
+                                << (img.getPixel32(e.maxX, e.maxY) >> 24) << ", exactly "
+                                << ref[size_t(e.maxY * kSize + e.maxX)];
+    std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", c.name.c_str(), e.sum / e.n,
+                e.max, e.n);
+  }
+}
+
+// The outline of a convex polygon of more corners than one outline holds, grown and shrunk by
+// half the line's thickness: its corners on the rasteriser's grid (a 64th of a pixel), the
+// sides every step (a, b) with no common factor and |a|, |b| <= 67 of the grid, in the order
+// of their angles. Its coverage is checked on some rows across it.
+TEST(ShapeCoverage, ConvexOutlineOfManyCornersMatchesTheExactShape) {
+  constexpr int kReach = 67, kSide = 2500;
+  std::vector<std::pair<int, int>> steps;
+  for (int a = -kReach; a <= kReach; ++a) {
+    for (int b = -kReach; b <= kReach; ++b) {
+      if (std::gcd(a, b) == 1) steps.push_back({a, b});
+    }
+  }
+  std::sort(steps.begin(), steps.end(), [](const auto& p, const auto& q) {
+    return std::atan2(p.second, p.first) < std::atan2(q.second, q.first);
+  });
+  ASSERT_GT(steps.size(), 10700u);  // a ring and a hole of more than 32,000 points
+  // The corners, from the lowest one, 50 rows above the picture's bottom: the polygon is about
+  // 2,950 pixels across, and reaches beyond the picture on the other sides, but less than the
+  // 512 pixels it would be cut at.
+  std::vector<double> xy;
+  long x = 0, y = 0;
+  for (const auto& [a, b] : steps) {
+    xy.insert(xy.end(), {1250 + x / 64.0, 2450 + y / 64.0});
+    x += a;
+    y += b;
+  }
+  ASSERT_EQ(x, 0);
+  ASSERT_EQ(y, 0);
+  platform::Shape shape;
+  auto& g = shape.graphics;
+  g.lineStyle(2, 0xFFFFFF);
+  g.moveTo(xy[0], xy[1]);
+  for (size_t i = 2; i < xy.size(); i += 2) g.lineTo(xy[i], xy[i + 1]);
+  g.lineTo(xy[0], xy[1]);
+  BitmapData img(kSide, kSide, true, 0);
+  img.draw(shape);
+  Errors e;
+  for (int row : {2100, 2400, 2449, 2450, 2499}) {
+    const std::vector<double> ref =
+        reference([&](double at, Intervals& o) { outline(xy, 1, row + at, o); }, kSide, 1);
+    for (int px = 0; px < kSide; ++px) {
+      const double got = double(img.getPixel32(px, row) >> 24);
+      const double want = ref[size_t(px)];
+      const double err = std::fabs(got - want);
+      if ((got > 0 && got < 255) || (want > 0.5 && want < 254.5) || err >= 1) {
+        e.sum += err;
+        ++e.n;
+        if (err > e.max) {
+          e.max = err;
+          e.maxX = px;
+          e.maxY = row;
+        }
+      }
+    }
+  }
+  ASSERT_GT(e.n, 0);
+  EXPECT_LE(e.sum / e.n, kCaseMeanLimit) << "over " << e.n << " edge pixels";
+  EXPECT_LE(e.max, kMaxLimit) << "at " << e.maxX << "," << e.maxY << " drawn "
+                              << (img.getPixel32(e.maxX, e.maxY) >> 24);
+  std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", "outline of many corners",
+              e.sum / e.n, e.max, e.n);
 }
 
 }  // namespace
