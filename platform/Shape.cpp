@@ -46,6 +46,8 @@ constexpr int kMaxOutlineContours = 32000;
 // A stroked polyline goes to the stroker in pieces of at most this many points (the stroker's
 // outline of a piece stays within the limits above).
 constexpr uint32_t kMaxStrokePiece = 2048;
+// A stroked polyline's corners that hardly turn are left out in runs of at most this many.
+constexpr size_t kMaxLeftOut = 64;
 
 struct Box {
   double x0, y0, x1, y1;
@@ -924,7 +926,7 @@ struct Graphics::Scratch {
   std::vector<Point> clipped, clipTmp, arc;
   std::vector<uint32_t> order, next;
   std::vector<Point> sorted;
-  std::vector<FT_Vector> piece;
+  std::vector<FT_Vector> piece, kept;
   std::vector<Point> corners, ring, hole;
 
   // The rasteriser and the stroker, and the outline they work on.
@@ -1121,33 +1123,18 @@ struct Graphics::Scratch {
       outline.addCircle(piece[0].x / 64.0, piece[0].y / 64.0, halfWidth, strokesPositive);
       return;
     }
+    // The stroker's outline of parts that lie over each other counts their coverage twice where
+    // they cover pixels in part (as on a line drawn there and back again, or along steps much
+    // shorter than the line is thick). Corners along one line stroke as the segment between the
+    // two farthest apart; corners that hardly turn are left out.
+    if (piece.size() > 2 && alongOneLine()) keepEnds();
+    if (strokeConvex(target, box, ox, oy, halfWidth)) return;
+    if (dropTinySteps()) {
+      if (piece.size() > 2 && alongOneLine()) keepEnds();
+      if (strokeConvex(target, box, ox, oy, halfWidth)) return;
+    }
     const bool closed =
         piece.size() >= 4 && piece[0].x == piece.back().x && piece[0].y == piece.back().y;
-    if (piece.size() == 2 || closed) {
-      corners.clear();
-      for (size_t i = 0; i + (closed ? 1 : 0) < piece.size(); ++i) {
-        corners.push_back({piece[i].x / 64.0, piece[i].y / 64.0});
-      }
-      if (convexOutline(corners)) {
-        convexStroke(halfWidth);
-        if (ring.size() + hole.size() > size_t(kMaxOutlinePoints)) {
-          // Too many corners for one outline: the ring less the hole, filled in pieces.
-          flush(target, box, false, ox, oy);
-          std::vector<Point> pts(ring);
-          std::vector<Run> runs{{0, uint32_t(ring.size())}};
-          if (hole.size() >= 3) {
-            runs.push_back({uint32_t(pts.size()), uint32_t(hole.size())});
-            pts.insert(pts.end(), hole.begin(), hole.end());
-          }
-          fillPiece(target, box, ox, oy, pts, runs);
-          return;
-        }
-        makeRoom(target, box, false, ox, oy, int(ring.size() + hole.size()), 2);
-        emitContour(ring, strokesPositive);
-        if (hole.size() >= 3) emitContour(hole, !strokesPositive);
-        return;
-      }
-    }
     // Anything else goes to the stroker, in pieces that keep its outline within the limits.
     for (size_t first = 0; first + 1 < piece.size(); first += kMaxStrokePiece - 1) {
       const size_t count = std::min<size_t>(kMaxStrokePiece, piece.size() - first);
@@ -1160,6 +1147,92 @@ struct Graphics::Scratch {
       makeRoom(target, box, false, ox, oy, int(np), int(nc));
       exportStroke();
     }
+  }
+
+  // The stroke of the polyline in piece when it is a segment or a closed convex polygon: the
+  // polygon grown by the half width, less the polygon shrunk by it. False (nothing drawn) when
+  // it is neither.
+  bool strokeConvex(BitmapData& target, const PixelBox& box, int ox, int oy, double halfWidth) {
+    const bool closed =
+        piece.size() >= 4 && piece[0].x == piece.back().x && piece[0].y == piece.back().y;
+    if (piece.size() != 2 && !closed) return false;
+    corners.clear();
+    for (size_t i = 0; i + (closed ? 1 : 0) < piece.size(); ++i) {
+      corners.push_back({piece[i].x / 64.0, piece[i].y / 64.0});
+    }
+    if (!convexOutline(corners)) return false;
+    convexStroke(halfWidth);
+    if (ring.size() + hole.size() > size_t(kMaxOutlinePoints)) {
+      // Too many corners for one outline: the ring less the hole, filled in pieces.
+      flush(target, box, false, ox, oy);
+      std::vector<Point> pts(ring);
+      std::vector<Run> runs{{0, uint32_t(ring.size())}};
+      if (hole.size() >= 3) {
+        runs.push_back({uint32_t(pts.size()), uint32_t(hole.size())});
+        pts.insert(pts.end(), hole.begin(), hole.end());
+      }
+      fillPiece(target, box, ox, oy, pts, runs);
+      return true;
+    }
+    makeRoom(target, box, false, ox, oy, int(ring.size() + hole.size()), 2);
+    emitContour(ring, strokesPositive);
+    if (hole.size() >= 3) emitContour(hole, !strokesPositive);
+    return true;
+  }
+
+  // Whether every corner of piece lies on the line through its first two.
+  bool alongOneLine() const {
+    const FT_Vector& a = piece[0];
+    const FT_Pos dx = piece[1].x - a.x, dy = piece[1].y - a.y;
+    return std::all_of(piece.begin() + 2, piece.end(),
+                       [&](const FT_Vector& p) { return (p.x - a.x) * dy == (p.y - a.y) * dx; });
+  }
+  // Keeps of piece (along one line) the two corners farthest apart, in the order they come.
+  void keepEnds() {
+    const FT_Vector a = piece[0];
+    const FT_Pos dx = piece[1].x - a.x, dy = piece[1].y - a.y;
+    size_t lo = 0, hi = 0;
+    FT_Pos tLo = 0, tHi = 0;
+    for (size_t i = 1; i < piece.size(); ++i) {
+      const FT_Pos t = (piece[i].x - a.x) * dx + (piece[i].y - a.y) * dy;
+      if (t < tLo) tLo = t, lo = i;
+      if (t > tHi) tHi = t, hi = i;
+    }
+    const FT_Vector first = piece[std::min(lo, hi)], last = piece[std::max(lo, hi)];
+    piece.assign({first, last});
+  }
+
+  // Leaves out of piece the corners that lie within a 64th of a pixel of the segment between
+  // the corners kept either side of them (and between its ends), looking at most kMaxLeftOut
+  // corners on; true when it left any out.
+  bool dropTinySteps() {
+    const size_t n = piece.size();
+    if (n < 3) return false;
+    kept.clear();
+    kept.push_back(piece[0]);
+    for (size_t anchor = 0; anchor + 1 < n;) {
+      size_t end = anchor + 1;
+      for (size_t j = anchor + 2; j < n && j - anchor <= kMaxLeftOut && nearChord(anchor, j); ++j) {
+        end = j;
+      }
+      kept.push_back(piece[end]);
+      anchor = end;
+    }
+    if (kept.size() == n) return false;
+    piece.swap(kept);
+    return true;
+  }
+  // Whether the corners of piece between a and b lie within a 64th of a pixel of the segment
+  // from a to b, and between its ends.
+  bool nearChord(size_t a, size_t b) const {
+    const double dx = double(piece[b].x - piece[a].x), dy = double(piece[b].y - piece[a].y);
+    const double length2 = dx * dx + dy * dy;
+    for (size_t m = a + 1; m < b; ++m) {
+      const double qx = double(piece[m].x - piece[a].x), qy = double(piece[m].y - piece[a].y);
+      const double along = qx * dx + qy * dy, across = qx * dy - qy * dx;
+      if (along < 0 || along > length2 || across * across > length2) return false;
+    }
+    return true;
   }
 
   // Whether the closed polygon (or, of two corners, the segment) is convex; when it is, its

@@ -231,6 +231,48 @@ std::vector<Case> cases() {
                    }});
     }
   }
+  // Outlines whose parts lie over each other: each part's coverage counts once.
+  c.push_back({"box of zero width", 2.5, [] { Gfx::drawbox(10.3, 5.6, 0, 30.2, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(10.3, 5.6, 10.3, 35.8, 1.25, y, o); }});
+  c.push_back({"box of zero height", 3, [] { Gfx::drawbox(5.2, 20.7, 33.1, 0, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(5.2, 20.7, 38.3, 20.7, 1.5, y, o); }});
+  c.push_back({"triangle with collinear corners", 2,
+               [] { Gfx::drawtri(5.25, 6.125, 25.25, 21.125, 41.25, 33.125, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(5.25, 6.125, 41.25, 33.125, 1, y, o); }});
+  c.push_back({"triangle with a corner inside a side", 3,
+               [] { Gfx::drawtri(6.5, 40.25, 42.5, 13.25, 24.5, 26.75, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(6.5, 40.25, 42.5, 13.25, 1.5, y, o); }});
+  c.push_back({"triangle with a repeated corner", 2,
+               [] { Gfx::drawtri(8.2, 9.7, 38.6, 30.1, 38.6, 30.1, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(8.2, 9.7, 38.6, 30.1, 1, y, o); }});
+  c.push_back({"small triangle with a repeated corner", 1,
+               [] { Gfx::drawtri(20.3, 20.6, 21.4, 20.9, 20.3, 20.6, 0xFFFFFF); },
+               [](double y, Intervals& o) { capsule(20.3, 20.6, 21.4, 20.9, 0.5, y, o); }});
+  // A circle drawn as a polyline of steps much shorter than the line is thick.
+  c.push_back({"outlined circle of 20000 corners", 2.5,
+               [] {
+                 platform::Shape shape;
+                 auto& g = shape.graphics;
+                 g.lineStyle(2.5, 0xFFFFFF);
+                 g.moveTo(24.3 + 15.6, 23.8);
+                 for (int i = 1; i <= 20000; ++i) {
+                   const double a = 2 * std::numbers::pi * i / 20000;
+                   g.lineTo(24.3 + 15.6 * std::cos(a), 23.8 + 15.6 * std::sin(a));
+                 }
+                 Gfx::drawto->draw(shape);
+               },
+               [](double y, Intervals& o) {
+                 Intervals outer, inner;
+                 disc(24.3, 23.8, 15.6 + 1.25, y, outer);
+                 disc(24.3, 23.8, 15.6 - 1.25, y, inner);
+                 if (outer.empty()) return;
+                 if (inner.empty()) {
+                   o.push_back(outer[0]);
+                   return;
+                 }
+                 o.push_back({outer[0].lo, inner[0].lo});
+                 o.push_back({inner[0].hi, outer[0].hi});
+               }});
   return c;
 }
 
