@@ -292,7 +292,10 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   const size_t stride = w.stride;
   const uint32_t* sources = w.sources;
   const bool opaque = w.opaque;
-  uint32_t* row = w.pixels + size_t(y + w.oy) * stride + size_t(w.ox);
+  // The row, and the outline's origin in it (left of the target for a shape that starts there:
+  // a span's column from the origin is not).
+  uint32_t* row = w.pixels + size_t(y + w.oy) * stride;
+  const int ox = w.ox;
   // The spans of the next row mostly lie over the same columns: start fetching those pixels
   // into the cache now (the processor's own prefetching does not follow steps of a whole row).
   const bool more = y + w.oy + 1 < w.y1;
@@ -306,12 +309,13 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
     const uint32_t src = sources[span.coverage];
-    if (more) __builtin_prefetch(row + stride + span.x, 1);
+    const int x = ox + span.x;
+    if (more) __builtin_prefetch(row + stride + x, 1);
     if (span.len != 1) {
-      pixelblend::blendSpan(row + span.x, src, span.len, opaque);
+      pixelblend::blendSpan(row + x, src, span.len, opaque);
       continue;
     }
-    xs[k] = span.x;
+    xs[k] = x;
     ss[k] = src;
     if (++k < 4) continue;
     k = 0;
@@ -331,12 +335,13 @@ void blendSpans(int y, int count, const FT_Span* spans, void* user) {
   for (int i = 0; i < count; ++i) {
     const FT_Span& span = spans[i];
     const uint32_t src = sources[span.coverage];
-    if (more) __builtin_prefetch(row + stride + span.x, 1);
+    const int x = ox + span.x;
+    if (more) __builtin_prefetch(row + stride + x, 1);
     if (span.len == 1) {  // most spans of an edge
-      uint32_t& d = row[span.x];
+      uint32_t& d = row[x];
       d = BitmapData::blend(d, src, opaque);
     } else {
-      pixelblend::blendSpan(row + span.x, src, span.len, opaque);
+      pixelblend::blendSpan(row + x, src, span.len, opaque);
     }
   }
 #endif
