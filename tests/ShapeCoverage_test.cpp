@@ -555,3 +555,102 @@ TEST(ShapeCoverage, ConvexOutlineOfManyCornersMatchesTheExactShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shapes from coordinates as far as a double goes that cross the picture: each drawn where the
+// exact figure through its coordinates lies there.
+TEST(ShapeCoverage, FarOffShapesMatchTheExactShape) {
+  constexpr int kWidth = 384, kHeight = 216;
+  // The line from (-1e19, 37) to (3.7e18, 190) crosses the picture at this height (level to
+  // within 1e-14 of a pixel there).
+  constexpr double kLevel = 148.67883211678833;
+  // The circle of radius 1e19 about (6e18 - 1024, 8e18 + 1024) crosses it along the line
+  // 0.6 x + 0.8 y = 204.8 (to within 1e-13), the disc on the far side from the origin.
+  const double cx = 6e18 - 1024, cy = 8e18 + 1024;
+  auto across = [](double offset, double y) { return (offset - 0.8 * y) / 0.6; };
+  struct Far {
+    std::string name;
+    std::function<void(platform::Graphics&)> build;
+    std::function<void(double, Intervals&)> shape;
+  };
+  const std::vector<Far> cases{
+      {"far line",
+       [](platform::Graphics& g) {
+         g.lineStyle(2, 0xFFFFFF);
+         g.moveTo(-1e19, 37);
+         g.lineTo(3.7e18, 190);
+       },
+       [](double y, Intervals& o) { capsule(-10, kLevel, 400, kLevel, 1, y, o); }},
+      {"far diagonal line",
+       [](platform::Graphics& g) {
+         g.lineStyle(1.5, 0xFFFFFF);
+         g.moveTo(-1e19, -1e19);
+         g.lineTo(1e19, 1e19);
+       },
+       [](double y, Intervals& o) { capsule(-10, -10, 400, 400, 0.75, y, o); }},
+      {"line from the largest coordinates",
+       [](platform::Graphics& g) {
+         g.lineStyle(3, 0xFFFFFF);
+         g.moveTo(-1.5e308, 120.25);
+         g.lineTo(1.5e308, 120.25);
+       },
+       [](double y, Intervals& o) { capsule(-10, 120.25, 400, 120.25, 1.5, y, o); }},
+      {"far filled triangle",
+       [](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         g.moveTo(-1e19, 37);
+         g.lineTo(3.7e18, 190);
+         g.lineTo(-1e19, 1e19);
+         g.endFill();
+       },
+       [](double y, Intervals& o) {
+         if (y > kLevel) o.push_back({-10, 400});
+       }},
+      {"far filled triangle across",
+       [](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         g.moveTo(-1e19, -1e19);
+         g.lineTo(1e19, 1e19);
+         g.lineTo(-1e19, 1e19);
+         g.endFill();
+       },
+       [](double y, Intervals& o) {
+         o.push_back({-10, y});
+       }},
+      {"far filled circle",
+       [&](platform::Graphics& g) {
+         g.beginFill(0xFFFFFF);
+         g.drawCircle(cx, cy, 1e19);
+         g.endFill();
+       },
+       [&](double y, Intervals& o) {
+         o.push_back({across(204.8, y), 400});
+       }},
+      {"far outlined circle",
+       [&](platform::Graphics& g) {
+         g.lineStyle(3, 0xFFFFFF);
+         g.drawCircle(cx, cy, 1e19);
+       },
+       [&](double y, Intervals& o) {
+         o.push_back({across(203.3, y), across(206.3, y)});
+       }},
+  };
+  for (const Far& c : cases) {
+    platform::Shape shape;
+    c.build(shape.graphics);
+    BitmapData img(kWidth, kHeight, true, 0);
+    img.draw(shape);
+    const std::vector<double> ref = reference(c.shape, kWidth, kHeight);
+    const Errors e = compare(img, ref);
+    ASSERT_GT(e.n, 0) << c.name;
+    EXPECT_LE(e.sum / e.n, kCaseMeanLimit) << c.name << ": over " << e.n << " edge pixels";
+    EXPECT_LE(e.max, kMaxLimit) << c.name << ": at " << e.maxX << "," << e.maxY << " drawn "
+                                << (img.getPixel32(e.maxX, e.maxY) >> 24) << ", exactly "
+                                << ref[size_t(e.maxY * kWidth + e.maxX)];
+    std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", c.name.c_str(), e.sum / e.n,
+                e.max, e.n);
+  }
+}
+
+}  // namespace
