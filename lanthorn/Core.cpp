@@ -134,6 +134,7 @@ void Core::doupdate() {
     if (Gfx::drawto) Gfx::drawto->unlock();
   }
   Mouse::mousewheel = 0;
+  Gfx::tempshape->graphics.frameDone();
 }
 
 }  // namespace lanthorn

@@ -787,8 +787,9 @@ constexpr int kReuseMaxPoints = 8192;
 constexpr size_t kSeenSlots = size_t(1) << 16;
 // No outline is kept while those kept take this many bytes or more.
 constexpr size_t kReuseBudget = size_t(32) << 20;
-// Memory dropped from the kept outlines is given back to the system from this much on.
-constexpr size_t kReuseGiveBack = size_t(1) << 20;
+// Memory dropped from the kept outlines is given back to the system once this much has been
+// dropped since it last was.
+constexpr size_t kReuseGiveBack = size_t(256) << 10;
 
 // Spans the rasteriser gave for outlines drawn more than once, blended again for an outline
 // that is the same up to a move by whole pixels (the same shape drawn again elsewhere at the
@@ -851,6 +852,7 @@ class SpanReuse {
     Entry& e = entries_[h];
     last_ = &e;
     e.used = now;
+    e.frame = frame_;
     e.flags = o.flags;
     e.cut = cut;
     e.points.resize(2 * size_t(n));
@@ -873,6 +875,22 @@ class SpanReuse {
     c.recordY = int(py);
   }
 
+  // The bytes the kept spans and the tables take.
+  size_t bytes() const {
+    size_t total = seen_.capacity() * sizeof(uint64_t) +
+                   recorded_.calls.capacity() * sizeof(SpanRecord::Call) +
+                   recorded_.spans.capacity() * sizeof(FT_Span);
+    for (const auto& [hash, e] : entries_) total += e.bytes();
+    return total;
+  }
+
+  // Counts a frame; every kCheckFrames frames, drops what no frame has used for a while.
+  void frameDone() {
+    if (++frame_ < nextFrameCheck_) return;
+    nextFrameCheck_ = frame_ + kCheckFrames;
+    if (!entries_.empty() || !seen_.empty() || recorded_.spans.capacity() > 0) checkRoom(clock_);
+  }
+
   // Drops the entry whose spans were being recorded (the outline was not drawn).
   void abandon() {
     if (!recording_) return;
@@ -891,7 +909,8 @@ class SpanReuse {
 
  private:
   struct Entry {
-    uint64_t used = 0;
+    uint64_t used = 0;   // the last lookup that found or kept it
+    uint64_t frame = 0;  // and the frame it came in
     int flags = 0;
     PixelBox cut;
     std::vector<int32_t> points;  // x, y, ... from the whole-pixel origin
@@ -926,6 +945,7 @@ class SpanReuse {
   // Sets the coverage to blend the entry's spans, from (tx, ty).
   void replay(Entry& e, uint64_t now, FT_Pos tx, FT_Pos ty, Coverage& c) {
     e.used = now;
+    e.frame = frame_;
     last_ = &e;
     c.replay = &e.spans;
     c.ox = int(tx);
@@ -945,14 +965,14 @@ class SpanReuse {
     return h ^ (h >> 33);
   }
 
-  // Every so many lookups (or admissions): drops the entries not used for a while, and keeps
-  // admitting new ones only while all of them fit the budget. Entries in use are not dropped for
-  // new ones: when more shapes come again than fit, a fixed part of them is served every time,
-  // where dropping the oldest would serve none.
+  // Every so many lookups (or admissions), and every so many frames: drops the entries not used
+  // for a while, and keeps admitting new ones only while all of them fit the budget. Entries in
+  // use are not dropped for new ones: when more shapes come again than fit, a fixed part of them
+  // is served every time, where dropping the oldest would serve none.
   void checkRoom(uint64_t now) {
     size_t total = 0, dropped = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->second.used + kStaleLookups < now) {
+      if (it->second.used + kStaleLookups < now || it->second.frame + kStaleFrames < frame_) {
         if (&it->second == last_) last_ = nullptr;
         dropped += it->second.bytes();
         it = entries_.erase(it);
@@ -962,18 +982,36 @@ class SpanReuse {
       }
     }
     admitting_ = total < kReuseBudget;
+    // With nothing kept, and nothing looked up since the last check, the table of outlines seen
+    // and the buffer of spans go too.
+    if (entries_.empty() && now == checkedAt_) {
+      dropped += seen_.capacity() * sizeof(uint64_t) +
+                 recorded_.calls.capacity() * sizeof(SpanRecord::Call) +
+                 recorded_.spans.capacity() * sizeof(FT_Span);
+      std::vector<uint64_t>().swap(seen_);
+      std::vector<SpanRecord::Call>().swap(recorded_.calls);
+      std::vector<FT_Span>().swap(recorded_.spans);
+    }
+    checkedAt_ = now;
     // The freed memory goes back to the system once there is a fair amount of it: the kept spans
     // of a busy picture should not stay with the toy for good.
-    if (dropped >= kReuseGiveBack) malloc_trim(0);
+    untrimmed_ += dropped;
+    if (untrimmed_ >= kReuseGiveBack) {
+      malloc_trim(0);
+      untrimmed_ = 0;
+    }
     admitted_ = 0;
     nextCheck_ = now + kCheckLookups;
   }
 
-  // An entry not used for this many lookups is dropped; room is checked every kCheckLookups
-  // lookups, and after every kCheckAdmissions admissions.
+  // An entry not used for this many lookups, or frames (three seconds of the toy's steps), is
+  // dropped; room is checked every kCheckLookups lookups, after every kCheckAdmissions
+  // admissions, and every kCheckFrames frames.
   static constexpr uint64_t kStaleLookups = 1 << 16;
   static constexpr uint64_t kCheckLookups = 1 << 12;
   static constexpr int kCheckAdmissions = 64;
+  static constexpr uint64_t kStaleFrames = 90;
+  static constexpr uint64_t kCheckFrames = 30;
 
   std::unordered_map<uint64_t, Entry> entries_;
   Entry* recording_ = nullptr;  // the entry whose spans are being recorded
@@ -983,6 +1021,10 @@ class SpanReuse {
   Entry* last_ = nullptr;  // the last entry found or kept
   uint64_t clock_ = 0;
   uint64_t nextCheck_ = 0;
+  uint64_t checkedAt_ = 0;  // the lookup of the last check
+  size_t untrimmed_ = 0;    // bytes dropped since memory was last given back
+  uint64_t frame_ = 0;
+  uint64_t nextFrameCheck_ = kCheckFrames;
   bool admitting_ = true;
   int admitted_ = 0;
 };
@@ -1852,6 +1894,14 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       }
     }
   }
+}
+
+void Graphics::frameDone() {
+  scratch_->reuse.frameDone();
+}
+
+size_t Graphics::keptBytes() const {
+  return scratch_->reuse.bytes();
 }
 
 void setShapeThreads(int threads) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -44,6 +45,14 @@ class Graphics {
   // draw nothing.
   void renderTo(BitmapData& target, const Matrix& matrix,
                 const ColorTransform* colorTransform) const;
+
+  // One frame of the program has passed (its loop calls this once a step). Shapes drawn again
+  // as they were are blended from the coverage kept for them; what no frame has drawn for three
+  // seconds of frames at 30 a second is dropped, and its memory given back, also while nothing
+  // is drawn.
+  void frameDone();
+  // The bytes the kept coverage takes (for tests and measurements).
+  size_t keptBytes() const;
 
  private:
   struct Layer {

@@ -370,6 +370,30 @@ TEST_F(FrameLoop, RenderedStepClearsTheBackbufferCatchUpStepsDoNot) {
   EXPECT_EQ(Gfx::backbuffer->getPixel32(4, 0), 0xFFFFFFFFu);
 }
 
+// A scene that draws circles while asked to.
+struct CircleDrawer {
+  void update() {
+    for (int k = 0; on && k < 20; ++k) Gfx::fillcircle(20.5 + 9 * k, 50.25, 12, 0xFF8000);
+  }
+  static inline bool on = false;
+};
+
+// Every step lets the library's shape age the coverage it keeps for shapes drawn again: three
+// seconds after the scene stops drawing them, nothing of it is left.
+TEST_F(FrameLoop, CoverageKeptForShapesGoesSecondsAfterTheyAreLastDrawn) {
+  static const lanthorn::SceneClass drawer = lanthorn::SceneClass::of<CircleDrawer>("CircleDrawer")
+                                                 .method("update", &CircleDrawer::update);
+  lanthorn::Scene::change(drawer);
+  CircleDrawer::on = true;
+  app->runFor(1000);
+  EXPECT_GT(Gfx::tempshape->graphics.keptBytes(), 0u);
+  CircleDrawer::on = false;
+  app->runFor(2000);
+  EXPECT_GT(Gfx::tempshape->graphics.keptBytes(), 0u);
+  app->runFor(2000);
+  EXPECT_EQ(Gfx::tempshape->graphics.keptBytes(), 0u);
+}
+
 TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
   static const lanthorn::SceneClass sensor =
       lanthorn::SceneClass::of<Sensor>("Sensor").method("update", &Sensor::update);

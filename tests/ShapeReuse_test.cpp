@@ -301,3 +301,56 @@ TEST(ShapeReuseAcrossPictures, AShapeDroppedAfterLongDisuseIsDrawnRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coverage kept for shapes that frames stop drawing goes after three seconds of frames (at 30
+// a second), and all of it, the tables included, once nothing is drawn; shapes still drawn keep
+// theirs, and a shape whose coverage went is drawn right again.
+TEST(ShapeReuseAcrossPictures, KeptCoverageGoesWhenFramesStopDrawingIt) {
+  BitmapData target(kWidth, kHeight, false, 0xFF204060u);
+  Shape shape;
+  auto drawAll = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      drawInto(target, shape, {Kind::Ring, 20.3 + k * 2, 30.6 + k, 14 + k * 0.37, 2}, true);
+    }
+  };
+  for (int frame = 0; frame < 3; ++frame) {  // seen, kept, blended
+    drawAll(12);
+    shape.graphics.frameDone();
+  }
+  const size_t twelve = shape.graphics.keptBytes();
+  ASSERT_GT(twelve, 0u);
+  // Two seconds drawing the first three only: all are kept still.
+  for (int frame = 0; frame < 60; ++frame) {
+    drawAll(3);
+    shape.graphics.frameDone();
+  }
+  EXPECT_EQ(shape.graphics.keptBytes(), twelve);
+  // Two more: the other nine are gone.
+  for (int frame = 0; frame < 60; ++frame) {
+    drawAll(3);
+    shape.graphics.frameDone();
+  }
+  const size_t three = shape.graphics.keptBytes();
+  EXPECT_LT(three, twelve);
+  EXPECT_GT(three, 0u);
+  // Four seconds drawing nothing: nothing is kept.
+  for (int frame = 0; frame < 120; ++frame) shape.graphics.frameDone();
+  EXPECT_EQ(shape.graphics.keptBytes(), 0u);
+  // And the shapes are drawn as a fresh shape draws them.
+  const Draw again{Kind::Ring, 20.3 + 5 * 2, 30.6 + 5, 14 + 5 * 0.37, 2};
+  BitmapData reused(kWidth, kHeight, false, 0xFF204060u);
+  BitmapData fresh(kWidth, kHeight, false, 0xFF204060u);
+  for (int k = 0; k < 2; ++k) drawInto(target, shape, again, true);  // seen, kept
+  drawInto(reused, shape, again, true);                              // blended
+  Shape own;
+  drawInto(fresh, own, again, true);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(reused.getPixel32(x, y), fresh.getPixel32(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
