@@ -50,6 +50,9 @@ constexpr int kMaxOutlineContours = 32000;
 // A stroked polyline goes to the stroker in pieces of at most this many points (the stroker's
 // outline of a piece stays within the limits above).
 constexpr uint32_t kMaxStrokePiece = 2048;
+// Fills that would cost the rasteriser more cells than this (as estimated: see rasterWork) are
+// filled in pieces that cost less each.
+constexpr double kPieceWork = 1 << 21;
 // A stroked polyline's corners that hardly turn are left out in runs of at most this many.
 constexpr size_t kMaxLeftOut = 64;
 
@@ -99,6 +102,9 @@ inline FT_Pos fixed(double v) {
 // (each term split into a rounded value and its rounding error, added without losing any), so
 // that it is right to its last bits whatever the size of the coordinates.
 
+// Coordinates below this are near enough to the picture for plain sums.
+constexpr double kNearCoordinates = 0x1p26;
+
 // a + b = s + e exactly.
 inline void twoSum(double a, double b, double& s, double& e) {
   s = a + b;
@@ -144,8 +150,11 @@ double downScale(double largest) {
 // Where the line through (u0, v0) and (u1, v1) meets u = U, U between u0 and u1 (not equal):
 // its v, (v0 (u1 - U) + v1 (U - u0)) / (u1 - u0), with the top summed exactly.
 double lineAt(double u0, double v0, double u1, double v1, double U) {
-  const double k = downScale(
-      std::max({std::fabs(u0), std::fabs(v0), std::fabs(u1), std::fabs(v1), std::fabs(U)}));
+  const double largest =
+      std::max({std::fabs(u0), std::fabs(v0), std::fabs(u1), std::fabs(v1), std::fabs(U)});
+  // Near the picture, the plain sum is right to within 1e-8 of a pixel.
+  if (largest < kNearCoordinates) return v0 + (U - u0) * ((v1 - v0) / (u1 - u0));
+  const double k = downScale(largest);
   u0 *= k;
   v0 *= k;
   u1 *= k;
@@ -1143,17 +1152,40 @@ struct Graphics::Scratch {
     reuse.finish();
   }
 
-  // Whether a figure of the tile holds more points than one outline can.
-  bool tooLongForAnOutline() const {
+  // Whether the tile's figures are better filled in pieces: one of them holds more points than
+  // one outline can, or they would cost the rasteriser too much whole.
+  bool fillsInPieces() const {
     return std::any_of(tileRuns.begin(), tileRuns.end(),
-                       [](const Run& r) { return r.count > uint32_t(kMaxOutlinePoints); });
+                       [](const Run& r) { return r.count > uint32_t(kMaxOutlinePoints); }) ||
+           rasterWork(tilePoints, tileRuns) > kPieceWork;
   }
 
-  // Fills the tile's figures (tooLongForAnOutline) in pieces of the tile, each with every figure
-  // cut to its rows, or for a single row to its columns, until they fit one outline: the cut
-  // leaves the coverage of the piece's pixels as it is (the edges it adds lie along the piece's
-  // sides, and what lies beyond its left side still counts for the pixels right of it). Circles
-  // go as the polygons of their chords.
+  // The cells the rasteriser walks to fill the figures, estimated. It walks each edge cell by
+  // cell, from one end to the other, for every band of rows the edge reaches: a band holds 85
+  // rows, or fewer where the rows hold more cells than its buffer (the estimate spreads the cells
+  // evenly over the rows), down to a single row. Many long edges crossing one another cost most.
+  static double rasterWork(const std::vector<Point>& pts, const std::vector<Run>& runs) {
+    double cells = 0, cellRows = 0, top = INFINITY, bottom = -INFINITY;
+    for (const Run& r : runs) {
+      for (uint32_t i = 0; i < r.count; ++i) {
+        const Point& a = pts[r.first + i];
+        const Point& b = pts[r.first + (i + 1 == r.count ? 0 : i + 1)];
+        const double rows = std::fabs(b.y - a.y) + 1, edge = std::fabs(b.x - a.x) + rows;
+        cells += edge;
+        cellRows += edge * rows;
+        top = std::min(top, a.y);
+        bottom = std::max(bottom, a.y);
+      }
+    }
+    const double bandRows = std::clamp(640 / (cells / (bottom - top + 1)), 1.0, 85.0);
+    return cells + cellRows / bandRows;
+  }
+
+  // Fills the tile's figures (fillsInPieces) in pieces of the tile, each with every figure cut
+  // to its rows, or for a single row to its columns, until they fit one outline and cost the
+  // rasteriser little: the cut leaves the coverage of the piece's pixels as it is (the edges it
+  // adds lie along the piece's sides, and what lies beyond its left side still counts for the
+  // pixels right of it). Circles go as the polygons of their chords.
   void fillInPieces(BitmapData& target, const PixelBox& tile, int ox, int oy) {
     std::vector<Point> pts(tilePoints);
     std::vector<Run> runs(tileRuns);
@@ -1176,7 +1208,7 @@ struct Graphics::Scratch {
     for (const Run& r : runs) total += r.count;
     if (total == 0) return;
     const int rows = piece.y1 - piece.y0, columns = piece.x1 - piece.x0;
-    if (total <= size_t(kMaxOutlinePoints)) {
+    if (total <= size_t(kMaxOutlinePoints) && (rows == 1 || rasterWork(pts, runs) <= kPieceWork)) {
       for (const Run& run : runs) {
         makeRoom(target, piece, true, ox, oy, int(run.count), 1);
         emitContour(pts, run.first, run.count);
@@ -1866,7 +1898,7 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
         for (const Circle& c : s.circles) s.addTileCircle(c, layer.fill, cut, tx, ty);
 
         s.outline.clear();
-        if (layer.fill && s.tooLongForAnOutline()) {
+        if (layer.fill && s.fillsInPieces()) {
           s.fillInPieces(target, tile, tx, ty);
         } else if (layer.fill) {
           for (const Run& run : s.tileRuns) {

@@ -654,3 +654,36 @@ TEST(ShapeCoverage, FarOffShapesMatchTheExactShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fill of many long edges, which the rasteriser would walk again and again in rows that hold
+// more cells than its buffer, is filled in pieces cut from it: a star of 2,000 spikes.
+TEST(ShapeCoverage, ManyLongEdgesMatchTheExactShape) {
+  constexpr int kWidth = 128, kHeight = 96, kSpikes = 1000;
+  std::vector<double> star;
+  for (int i = 0; i < 2 * kSpikes; ++i) {
+    const double a = std::numbers::pi * i / kSpikes, r = i % 2 ? 3.3 : 45.7;
+    star.insert(star.end(), {64.3 + r * std::cos(a), 47.6 + r * std::sin(a)});
+  }
+  platform::Shape shape;
+  auto& g = shape.graphics;
+  g.beginFill(0xFFFFFF);
+  g.moveTo(star[0], star[1]);
+  for (size_t i = 2; i < star.size(); i += 2) g.lineTo(star[i], star[i + 1]);
+  g.endFill();
+  BitmapData img(kWidth, kHeight, true, 0);
+  img.draw(shape);
+  const std::vector<double> ref =
+      reference([&](double y, Intervals& o) { polygon(star, y, o); }, kWidth, kHeight);
+  const Errors e = compare(img, ref);
+  ASSERT_GT(e.n, 0);
+  EXPECT_LE(e.sum / e.n, kCaseMeanLimit) << "over " << e.n << " edge pixels";
+  EXPECT_LE(e.max, kMaxLimit) << "at " << e.maxX << "," << e.maxY << " drawn "
+                              << (img.getPixel32(e.maxX, e.maxY) >> 24) << ", exactly "
+                              << ref[size_t(e.maxY * kWidth + e.maxX)];
+  std::printf("  %-32s mean %.2f  max %5.1f  over %d edge pixels\n", "star of long spikes",
+              e.sum / e.n, e.max, e.n);
+}
+
+}  // namespace
