@@ -147,14 +147,20 @@ double downScale(double largest) {
   return largest < 0x1p500 ? 1 : std::ldexp(1.0, -std::ilogb(largest));
 }
 
+// Whether the values are all near enough to the picture for plain sums, which are right there
+// to within 1e-8 of a pixel.
+inline bool near(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(),
+                     [](double v) { return std::fabs(v) < kNearCoordinates; });
+}
+
 // Where the line through (u0, v0) and (u1, v1) meets u = U, U between u0 and u1 (not equal):
-// its v, (v0 (u1 - U) + v1 (U - u0)) / (u1 - u0), with the top summed exactly.
+// its v, (v0 (u1 - U) + v1 (U - u0)) / (u1 - u0), with the top summed exactly, or near the
+// picture with the plain sum.
 double lineAt(double u0, double v0, double u1, double v1, double U) {
-  const double largest =
-      std::max({std::fabs(u0), std::fabs(v0), std::fabs(u1), std::fabs(v1), std::fabs(U)});
-  // Near the picture, the plain sum is right to within 1e-8 of a pixel.
-  if (largest < kNearCoordinates) return v0 + (U - u0) * ((v1 - v0) / (u1 - u0));
-  const double k = downScale(largest);
+  if (near({u0, v0, u1, v1, U})) return v0 + (v1 - v0) * ((U - u0) / (u1 - u0));
+  const double k = downScale(
+      std::max({std::fabs(u0), std::fabs(v0), std::fabs(u1), std::fabs(v1), std::fabs(U)}));
   u0 *= k;
   v0 *= k;
   u1 *= k;
@@ -243,9 +249,35 @@ void clipPolygon(const Point* in, uint32_t n, const Box& box, std::vector<Point>
   }
 }
 
-// Clips the segment to the box, side by side; false when nothing of it is inside. An end inside
-// the box is left as it is.
+// Clips the segment to the box; false when nothing of it is inside. An end inside the box is left
+// as it is. Near the picture by its parameters along the segment (Liang-Barsky), from anywhere
+// side by side.
 bool clipSegment(Point& a, Point& b, const Box& box) {
+  if (near({a.x, a.y, b.x, b.y, box.x0, box.y0, box.x1, box.y1})) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) {
+        if (t > t1) return false;
+        t0 = std::max(t0, t);
+      } else {
+        if (t < t0) return false;
+        t1 = std::min(t1, t);
+      }
+    }
+    const Point start{a.x + t0 * dx, a.y + t0 * dy};
+    const Point end{a.x + t1 * dx, a.y + t1 * dy};
+    if (t0 > 0) a = start;
+    if (t1 < 1) b = end;
+    return true;
+  }
   for (int side = 0; side < 4; ++side) {
     const bool ina = insideOf(a, side, box), inb = insideOf(b, side, box);
     if (!ina && !inb) return false;
