@@ -1,0 +1,240 @@
+#include "platform/raster/Bands.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/PixelBlend.h"
+#include "platform/Shape.h"
+
+namespace platform {
+
+namespace raster {
+
+namespace {
+
+// Large shapes are drawn in horizontal bands on several threads at once. The rasteriser works
+// row by row: what it gives a pixel does not depend on the clip box, so bands that split the
+// rows between them make the same picture as one thread.
+constexpr int kMaxThreads = 8;
+// A shape is split only when its box holds at least this many pixels, in bands of at least
+// this many rows: below that, handing the bands out costs more than it saves (measured with
+// the circles of BM_CircleBands: a 96x96 one loses, a 128x128 one gains a little).
+constexpr int64_t kBandMinPixels = 128 * 128;
+constexpr int kBandMinRows = 16;
+// A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
+// come one after the other while a picture is drawn; none come while the toy idles).
+constexpr auto kWorkerLinger = std::chrono::microseconds(50);
+
+// Whether a shape with this box is drawn in bands (when there are threads for them).
+bool inBands(const PixelBox& box) {
+  const int rows = box.y1 - box.y0;
+  return int64_t(rows) * (box.x1 - box.x0) >= kBandMinPixels && rows >= 2 * kBandMinRows;
+}
+
+// The cores this process may run on, at most kMaxThreads.
+int defaultThreads() {
+  int n = int(std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    n = n > 0 ? std::min(n, allowed) : allowed;
+  }
+  return std::clamp(n, 1, kMaxThreads);
+}
+
+// Threads that draw the bands of one shape at a time, together with the thread that asks.
+// Each worker has its own rasteriser; the outline is only read while the bands are drawn.
+// Shapes come one after the other, tens of microseconds apart, while a picture is drawn: a
+// worker that has drawn a band keeps looking for the next shape a little while, then sleeps
+// until one comes (so none of them runs while the toy idles).
+class BandPool {
+ public:
+  // Draws band i of a job; library is the rasteriser of the thread that draws it.
+  using BandFn = void (*)(const void* job, FT_Library library, int band);
+
+  explicit BandPool(int threads) {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~BandPool() {
+    stop_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  BandPool(const BandPool&) = delete;
+  BandPool& operator=(const BandPool&) = delete;
+
+  int threads() const { return int(workers_.size()) + 1; }
+
+  // Draws bands 0 to bands - 1 of job, on the workers and on this thread (with library), and
+  // returns when all are drawn.
+  void run(BandFn fn, const void* job, int bands, FT_Library library) {
+    fn_ = fn;
+    job_ = job;
+    bands_ = bands;
+    next_.store(0);
+    open_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
+    for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i);
+    // No worker joins from now on; wait for those that did to finish their bands.
+    open_.store(false);
+    const auto until = std::chrono::steady_clock::now() + kCallerSpin;
+    while (active_.load() != 0 && std::chrono::steady_clock::now() < until) pause();
+    for (int active; (active = active_.load()) != 0;) active_.wait(active);
+  }
+
+ private:
+  // How long the thread that asks looks for the workers to finish before it sleeps.
+  static constexpr auto kCallerSpin = std::chrono::microseconds(50);
+
+  static void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+  }
+
+  void work() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;  // the other threads draw its share
+    uint64_t seen = generation_.load();
+    bool lingering = false;
+    while (!stop_.load()) {
+      if (lingering) {
+        const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
+        while (generation_.load() == seen && std::chrono::steady_clock::now() < until) pause();
+        lingering = false;
+      }
+      generation_.wait(seen);
+      seen = generation_.load();
+      // Join the job only while it is open: its fields stay as they are until every thread
+      // that joined has left.
+      active_.fetch_add(1);
+      if (open_.load() && generation_.load() == seen) {
+        const BandFn fn = fn_;
+        const void* job = job_;
+        const int bands = bands_;
+        for (int i; (i = next_.fetch_add(1)) < bands;) {
+          fn(job, library, i);
+          lingering = true;
+        }
+      }
+      if (active_.fetch_sub(1) == 1) active_.notify_all();
+    }
+    FT_Done_FreeType(library);
+  }
+
+  std::vector<std::thread> workers_;
+  // The job: written by run() before it opens the job, read by the workers that joined it.
+  BandFn fn_ = nullptr;
+  const void* job_ = nullptr;
+  int bands_ = 0;
+  std::atomic<bool> open_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> generation_{0};  // one more for every job, and to stop
+  std::atomic<int> next_{0};             // the next band to draw
+  std::atomic<int> active_{0};           // workers in the job
+};
+
+// The threads that draw bands: set for tests and measurements, 0 for the default.
+std::mutex& bandPoolMutex() {
+  static std::mutex m;
+  return m;
+}
+int requestedThreads = 0;  // under bandPoolMutex()
+
+// The pool for the thread count now asked for (null for one thread), started on first use and
+// joined at exit. Call with bandPoolMutex() held.
+BandPool* bandPool() {
+  static std::unique_ptr<BandPool> pool;
+  static const int cores = defaultThreads();
+  const int threads = requestedThreads > 0 ? std::min(requestedThreads, kMaxThreads) : cores;
+  if (threads <= 1) {
+    pool.reset();
+    return nullptr;
+  }
+  if (!pool || pool->threads() != threads) {
+    pool.reset();
+    pool = std::make_unique<BandPool>(threads);
+  }
+  return pool.get();
+}
+
+// A shape split into bands of rows.
+struct BandJob {
+  const PixelBox* box;
+  const Coverage* coverage;
+  const SpanWriter* writer;
+  int bands;
+
+  std::atomic<bool>* failed;  // set when the rasteriser fails on a band
+
+  static void draw(const void* job, FT_Library library, int i) {
+    const BandJob& j = *static_cast<const BandJob*>(job);
+    const PixelBox& b = *j.box;
+    const int rows = b.y1 - b.y0;
+    const PixelBox band{b.x0, b.y0 + int(int64_t(rows) * i / j.bands), b.x1,
+                        b.y0 + int(int64_t(rows) * (i + 1) / j.bands)};
+    if (j.coverage->replay) {
+      replaySpans(*j.coverage->replay, band, *j.writer);
+    } else if (!blendRows(library, band, *j.coverage, *j.writer)) {
+      j.failed->store(true);
+    }
+  }
+};
+
+}  // namespace
+
+// The one place where a shape's pixels reach the target: blends sources[coverage] source-over
+// into every pixel of box (already clipped to the target) that the coverage reaches. A large
+// shape is drawn in bands on several threads, each writing only its own rows. False when the
+// rasteriser fails.
+bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
+                const uint32_t (&sources)[256]) {
+  if (box.empty()) return true;
+  target.markDirty(box);
+  SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
+               coverage.oy,     !target.transparent(),  sources};
+  w.y1 = box.y1;
+  if (!coverage.outline) {
+    for (int y = box.y0; y < box.y1; ++y) {
+      pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
+                            box.x1 - box.x0, w.opaque);
+    }
+    return true;
+  }
+  if (inBands(box) && !coverage.record) {
+    // Another thread drawing a shape at the same time draws its own alone.
+    std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
+    if (BandPool* pool = lock ? bandPool() : nullptr) {
+      const int rows = box.y1 - box.y0;
+      std::atomic<bool> failed{false};
+      const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads()),
+                        &failed};
+      pool->run(BandJob::draw, &job, job.bands, coverage.library);
+      return !failed.load();
+    }
+  }
+  if (coverage.replay) {
+    replaySpans(*coverage.replay, box, w);
+    return true;
+  }
+  return blendRows(coverage.library, box, coverage, w);
+}
+
+}  // namespace raster
+
+void setShapeThreads(int threads) {
+  std::lock_guard lock(raster::bandPoolMutex());
+  raster::requestedThreads = std::max(threads, 0);
+}
+
+}  // namespace platform
