@@ -25,7 +25,6 @@ using Drawing = StepHarness;
 
 constexpr uint32_t BG = 0x203040;
 constexpr int C = 0xE04020;
-constexpr int C2 = 0x20C0F0;
 
 int channel(uint32_t c, int shift) {
   return int(c >> shift & 0xFF);
