@@ -225,7 +225,7 @@ void update() {
       } else if (was == Keystate::justpressed && now == Keystate::justpressed) {
         setstate(code, Keystate::pressed);
       }
-      settap(code, Tap::none);
+      if (tap != Tap::none) settap(code, Tap::none);
     }
     write(last, code, stateof(code), nostate);
   }
