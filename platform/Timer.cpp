@@ -43,15 +43,18 @@ void Timer::loopIdle(double now) {
   idleSince() = now;
 }
 
+double Timer::earliestServe() const {
+  return std::max(served_ + 1, idleSince());
+}
+
 // The k-th tick is served at its due time, or a millisecond after the one before it, or once
 // the loop is idle again, whichever is last: max(due + (k - 1) period, base + k - 1).
 double Timer::servedAt(double k) const {
-  const double base = std::max(served_ + 1, idleSince());
-  return std::max(due_ + (k - 1) * std::max(period_, 0.0), base + k - 1);
+  return std::max(due_ + (k - 1) * std::max(period_, 0.0), earliestServe() + k - 1);
 }
 
 double Timer::servedBy(double time) const {
-  const double base = std::max(served_ + 1, idleSince());
+  const double base = earliestServe();
   if (base > time || due_ > time) return 0;
   const double byBase = std::floor(time - base) + 1;
   if (period_ <= 0) return byBase;
@@ -60,8 +63,8 @@ double Timer::servedBy(double time) const {
 
 double Timer::firstWanted() const {
   if (period_ <= 0 || servedAt(1) >= skipUntil_) return 1;
-  const double base = std::max(served_ + 1, idleSince());
-  return std::min(std::ceil((skipUntil_ - due_) / period_) + 1, std::ceil(skipUntil_ - base) + 1);
+  return std::min(std::ceil((skipUntil_ - due_) / period_) + 1,
+                  std::ceil(skipUntil_ - earliestServe()) + 1);
 }
 
 int Timer::pollAll(double now) {

@@ -48,6 +48,9 @@ class Timer {
   static void loopIdle(double now);
 
  private:
+  // The earliest time the next tick can be served: a millisecond after the last one, and not
+  // before the loop went idle.
+  double earliestServe() const;
   // The time the k-th tick from now (k from 1) is served, and the number of ticks served by
   // `time`.
   double servedAt(double k) const;
