@@ -10,8 +10,9 @@
 // its voice is only cleared by its end callback or right before the main thread halts it.
 //
 // The device can go away (a monitor that sleeps, a headset unplugged, the sound server's output
-// removed) and come back. SDL reports both as events, on a thread of its own; the mixer notes
-// them and acts on the main thread, in checkDevice. When its device is gone it closes SDL_mixer
+// removed) and come back. SDL stops a device that goes away, and reports a new one as an event
+// on a thread of its own; the mixer notes the event and acts on the main thread, in checkDevice,
+// where it also finds its device stopped. When its device is gone it closes SDL_mixer
 // and frees every chunk and song, keeping their paths; effects that were playing are over, the
 // song waits. When an output device is added, or every few seconds, it tries to open one again,
 // loads every sound that is still held, and plays the song on from where it was cut. The same
@@ -217,8 +218,8 @@ class Mixer : public SoundBackend {
 
   void checkDevice() override {
     if (open_) {
-      const bool stopped = device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
-      if (removed_.exchange(false) || stopped) closeDevice();
+      // SDL stops a device that went away before it reports the removal.
+      if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) closeDevice();
       return;
     }
     if (!waiting_) return;
@@ -248,7 +249,8 @@ class Mixer : public SoundBackend {
   // Opens the device (and SDL's audio first where it is not started); false with the reason
   // when there is none.
   bool openDevice(std::string& why) {
-    if (!audioStarted_) {
+    const bool starting = !audioStarted_;
+    if (starting) {
       if (pulseServerWithoutDevices()) {
         why = "the sound server has no output";
         return false;
@@ -267,19 +269,17 @@ class Mixer : public SoundBackend {
     }
     if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, 1024) != 0) {
       why = Mix_GetError();
-      // Without a device from the start, the next try starts SDL's audio again, so that it
-      // takes the best driver there is then (a sound server started since, say). Once a device
-      // was open, SDL's audio is kept: it reports the devices that are added.
-      if (!keepAudio_) stopAudio();
+      // SDL's audio started for this try is stopped again, so that the next try takes the best
+      // driver there is then (a sound server started since, say). Once a device was open,
+      // SDL's audio is kept: it reports the devices that are added.
+      if (starting) stopAudio();
       return false;
     }
-    keepAudio_ = true;
     // SDL_mixer does not tell which device it opened: the one that plays now and did not.
     device_ = 0;
     for (SDL_AudioDeviceID id = 1; id <= kMostDeviceIds && device_ == 0; id++) {
       if (!wasOpen[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
     }
-    removed_ = false;
     added_ = false;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -495,14 +495,10 @@ class Mixer : public SoundBackend {
   }
 
   // On the thread that pushes the event (SDL's audio or device thread, or the main thread):
-  // notes the removal of the device and the arrival of any output device for checkDevice.
+  // notes the arrival of any output device for checkDevice.
   static int SDLCALL watchDevices(void* self, SDL_Event* e) {
-    auto* m = static_cast<Mixer*>(self);
-    if (e->type == SDL_AUDIODEVICEREMOVED && e->adevice.iscapture == 0) {
-      const SDL_AudioDeviceID device = m->device_;
-      if (device != 0 && e->adevice.which == device) m->removed_ = true;
-    } else if (e->type == SDL_AUDIODEVICEADDED && e->adevice.iscapture == 0) {
-      m->added_ = true;
+    if (e->type == SDL_AUDIODEVICEADDED && e->adevice.iscapture == 0) {
+      static_cast<Mixer*>(self)->added_ = true;
     }
     return 1;
   }
@@ -518,11 +514,9 @@ class Mixer : public SoundBackend {
 
   bool open_ = false;
   bool audioStarted_ = false;  // SDL's audio subsystem, started by this mixer
-  bool keepAudio_ = false;     // once a device was open
   bool waiting_ = false;       // for a device to open, trying again at nextTry_
   double nextTry_ = 0;
-  std::atomic<SDL_AudioDeviceID> device_{0};  // SDL's id of the open device
-  std::atomic<bool> removed_{false};
+  SDL_AudioDeviceID device_ = 0;  // SDL's id of the open device
   std::atomic<bool> added_{false};
   Uint32 wakeEvent_ = static_cast<Uint32>(-1);
   int frequency_ = kFrequency;

@@ -1,6 +1,7 @@
-// The real mixer when its audio device goes away and comes back, on SDL's disk driver: SDL
-// reports such changes as device events (pushed here as SDL would), and a device that can no
-// longer be written is one whose output file cannot be made. The driver starts its file anew
+// The real mixer when its audio device goes away and comes back, on SDL's disk driver: a device
+// that goes away is one SDL has stopped (closed here under the mixer), a device that comes is
+// reported as an event (pushed here as SDL would), and a device that can no longer be written is
+// one whose output file cannot be made. The driver starts its file anew
 // each time the device opens, so what it holds is what was played since.
 
 #include <SDL.h>
@@ -113,19 +114,17 @@ class DeviceComesAndGoes : public ::testing::Test {
   std::unique_ptr<platform::SoundBackend> mixer;
 };
 
-// The device goes, as SDL reports it or as it is found closed, and comes back, as SDL reports a
-// new device or at the next try: meanwhile the toy runs on silent; then every sound is loaded
-// again and the song plays on from where it was cut.
+// The device goes, stopped under the mixer, and comes back, as SDL reports a new device or at
+// the next try: meanwhile the toy runs on silent; then every sound is loaded again and the song
+// plays on from where it was cut.
 TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
   struct Case {
     const char* name;
-    bool removedEvent;  // else the device is closed under the mixer
-    bool addedEvent;    // else the mixer tries again after a while
+    bool addedEvent;  // else the mixer tries again after a while
   };
   const Case cases[] = {
-      {"removed, added", true, true},
-      {"removed, tried again", true, false},
-      {"closed, added", false, true},
+      {"closed, added", true},
+      {"closed, tried again", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,11 +139,7 @@ TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
     beep->addEventListener("soundComplete", [&](platform::Event&) { ++beepEnds; });
     ASSERT_TRUE(beep->playing());
 
-    if (c.removedEvent) {
-      pushDeviceEvent(SDL_AUDIODEVICEREMOVED, device);
-    } else {
-      SDL_CloseAudioDevice(device);
-    }
+    SDL_CloseAudioDevice(device);
     poll();
     EXPECT_EQ(playingDevice(), 0u);
     int frequency = 0, channels = 0;
@@ -185,7 +180,7 @@ TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
     Music::stop();
     EXPECT_NEAR(Music::efchan.at(0)->length(), 220, 1);
     std::filesystem::remove(file);
-    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, playingDevice());
+    SDL_CloseAudioDevice(playingDevice());
     poll();
     pushDeviceEvent(SDL_AUDIODEVICEADDED, 0);
     poll();
@@ -232,7 +227,7 @@ TEST_F(DeviceComesAndGoes, TheSongIsAsTheLibraryLeftIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     openWithTheToysSounds();
-    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, playingDevice());
+    SDL_CloseAudioDevice(playingDevice());
     poll();
     ASSERT_EQ(playingDevice(), 0u);
     c.meanwhile();
