@@ -385,17 +385,18 @@ TEST(ShapeCoverage, WidePicturesMatchTheExactShape) {
     };
     for (const Wide& c : cases) {
       Gfx::set_linethickness(c.thickness);
+      // Drawn first in bands of rows on several threads (a shape is kept, and drawn from its
+      // kept spans, only from its second time), then on one thread with its spans kept, then
+      // from them: the same picture.
+      platform::setShapeThreads(3);
       auto img = std::make_shared<BitmapData>(width, kHeight, true, 0);
       Gfx::drawto = img;
       c.draw();
-      // Drawn again, in bands of rows on several threads, then with its spans kept, then from
-      // them: the same picture.
+      platform::setShapeThreads(1);
       for (int time = 0; time < 3; ++time) {
-        platform::setShapeThreads(3);
         auto again = std::make_shared<BitmapData>(width, kHeight, true, 0);
         Gfx::drawto = again;
         c.draw();
-        platform::setShapeThreads(1);
         ASSERT_TRUE(std::equal(img->pixels(), img->pixels() + width * kHeight, again->pixels()))
             << c.name << " on " << width << ", time " << time;
       }
