@@ -7,13 +7,9 @@ namespace platform {
 
 namespace {
 
-// The rasteriser's bands hold at most this many rows.
-constexpr int kBandRows = 85;
-// The cells a band of this many rows holds before the rasteriser starts it again: its buffer
-// holds 682 cells, less a pointer for each row (measured on rings: the work doubles from about
-// 700 cells as estimated here in a band of 50 to 65 rows), less a margin for the estimate.
+// The cells a band of this many rows holds before the rasteriser starts it again.
 inline int64_t bandCells(int rows) {
-  return 640 - rows / 3;
+  return kRasterBandCells - rows / 3;
 }
 // Outlines shorter than this are drawn whole: they fit a band, and their cells the buffer.
 constexpr int kMinRows = 48;
@@ -34,7 +30,7 @@ int OutlineStrips::split(const FT_Outline& o, int y0, int y1) {
   const int h = y1 - y0;
   if (h < kMinRows || o.n_points > kMaxPoints || o.n_points <= 0) return 0;
   // The rasteriser's bands for these rows.
-  const int bands = (h + kBandRows - 1) / kBandRows;
+  const int bands = (h + kRasterBandRows - 1) / kRasterBandRows;
   const int bandRows = (h + bands - 1) / bands;
   // A first estimate, over the points in turn (each contour joined to the next): the cells the
   // edges pass through in each band, all counted in the band where an edge starts, and the rows

@@ -25,6 +25,13 @@
 
 namespace platform {
 
+// The rasteriser's bands hold at most this many rows.
+constexpr int kRasterBandRows = 85;
+// The cells a band holds before the rasteriser starts it again: its buffer holds 682 cells, less
+// a pointer for each row (measured on rings: the work doubles from about 700 cells as estimated
+// here in a band of 50 to 65 rows), less a margin for the estimate.
+constexpr int kRasterBandCells = 640;
+
 class OutlineStrips {
  public:
   // Cuts the outline for the rows [y0, y1) (whole pixels from its origin) into strips of rows

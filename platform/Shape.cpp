@@ -182,9 +182,10 @@ struct Graphics::Scratch {
   }
 
   // The cells the rasteriser walks to fill the figures, estimated. It walks each edge cell by
-  // cell, from one end to the other, for every band of rows the edge reaches: a band holds 85
-  // rows, or fewer where the rows hold more cells than its buffer (the estimate spreads the cells
-  // evenly over the rows), down to a single row. Many long edges crossing one another cost most.
+  // cell, from one end to the other, for every band of rows the edge reaches: a band holds its
+  // full rows, or fewer where the rows hold more cells than its buffer (the estimate spreads the
+  // cells evenly over the rows), down to a single row. Many long edges crossing one another cost
+  // most.
   static double rasterWork(const std::vector<Point>& pts, const std::vector<Run>& runs) {
     double cells = 0, cellRows = 0, top = INFINITY, bottom = -INFINITY;
     for (const Run& r : runs) {
@@ -198,7 +199,8 @@ struct Graphics::Scratch {
         bottom = std::max(bottom, a.y);
       }
     }
-    const double bandRows = std::clamp(640 / (cells / (bottom - top + 1)), 1.0, 85.0);
+    const double bandRows =
+        std::clamp(kRasterBandCells / (cells / (bottom - top + 1)), 1.0, double(kRasterBandRows));
     return cells + cellRows / bandRows;
   }
 
@@ -563,7 +565,8 @@ struct Graphics::Scratch {
     }
   }
 
-  // Adds a filled polygon, cut to the box.
+  // Adds a filled polygon, cut to the box, which lies far outside the part of the target being
+  // drawn: the edges the cut adds along it cover nothing there.
   void addTileFill(const Point* p, uint32_t n, const Box& cut, double ox, double oy) {
     bool allInside = true;
     for (uint32_t i = 0; i < n && allInside; ++i) allInside = cut.contains(p[i]);

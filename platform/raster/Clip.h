@@ -58,7 +58,7 @@ inline FT_Pos fixed(double v) {
 double beyondCircle(const Point& p, const Point& c, double r);
 
 // Clips a closed polygon to the box (Sutherland-Hodgman), side by side. Edges that the cut adds
-// run along the box, which lies far outside the part of the target being drawn.
+// run along the box.
 void clipPolygon(const Point* in, uint32_t n, const Box& box, std::vector<Point>& out,
                  std::vector<Point>& tmp);
 
