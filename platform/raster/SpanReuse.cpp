@@ -77,15 +77,19 @@ void SpanReuse::prepare(const FT_Outline& o, const FT_BBox& points, const PixelB
   c.recordY = int(py);
 }
 
+size_t SpanReuse::tableBytes() const {
+  return seen_.capacity() * sizeof(uint64_t) +
+         recorded_.calls.capacity() * sizeof(SpanRecord::Call) +
+         recorded_.spans.capacity() * sizeof(FT_Span);
+}
+
 size_t SpanReuse::bytes() const {
-  size_t total = seen_.capacity() * sizeof(uint64_t) +
-                 recorded_.calls.capacity() * sizeof(SpanRecord::Call) +
-                 recorded_.spans.capacity() * sizeof(FT_Span);
+  size_t total = tableBytes();
   for (const auto& [hash, e] : entries_) total += e.bytes();
   return total;
 }
 
-void SpanReuse::checkRoom(uint64_t now) {
+void SpanReuse::checkRoom(uint64_t now, bool giveBack) {
   size_t total = 0, dropped = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.used + kStaleLookups < now || it->second.frame + kStaleFrames < frame_) {
@@ -101,18 +105,17 @@ void SpanReuse::checkRoom(uint64_t now) {
   // With nothing kept, and nothing looked up since the last check, the table of outlines seen
   // and the buffer of spans go too.
   if (entries_.empty() && now == checkedAt_) {
-    dropped += seen_.capacity() * sizeof(uint64_t) +
-               recorded_.calls.capacity() * sizeof(SpanRecord::Call) +
-               recorded_.spans.capacity() * sizeof(FT_Span);
+    dropped += tableBytes();
     std::vector<uint64_t>().swap(seen_);
     std::vector<SpanRecord::Call>().swap(recorded_.calls);
     std::vector<FT_Span>().swap(recorded_.spans);
   }
   checkedAt_ = now;
-  // The freed memory goes back to the system once there is a fair amount of it: the kept spans
-  // of a busy picture should not stay with the toy for good.
+  // The freed memory goes back to the system once there is a fair amount of it, at a frame's
+  // check (not while shapes are drawn): the kept spans of a busy picture should not stay with
+  // the toy for good.
   untrimmed_ += dropped;
-  if (untrimmed_ >= kReuseGiveBack) {
+  if (giveBack && untrimmed_ >= kReuseGiveBack) {
     malloc_trim(0);
     untrimmed_ = 0;
   }

@@ -47,7 +47,10 @@ class SpanReuse {
   void frameDone() {
     if (++frame_ < nextFrameCheck_) return;
     nextFrameCheck_ = frame_ + kCheckFrames;
-    if (!entries_.empty() || !seen_.empty() || recorded_.spans.capacity() > 0) checkRoom(clock_);
+    if (!entries_.empty() || !seen_.empty() || recorded_.spans.capacity() > 0 ||
+        untrimmed_ >= kReuseGiveBack) {
+      checkRoom(clock_, true);
+    }
   }
 
   // Drops the entry whose spans were being recorded (the outline was not drawn).
@@ -69,7 +72,7 @@ class SpanReuse {
  private:
   struct Entry {
     uint64_t used = 0;   // the last lookup that found or kept it
-    uint64_t frame = 0;  // and the frame it came in
+    uint64_t frame = 0;  // and the frame of that lookup
     int flags = 0;
     PixelBox cut;
     std::vector<int32_t> points;  // x, y, ... from the whole-pixel origin
@@ -128,7 +131,10 @@ class SpanReuse {
   // for a while, and keeps admitting new ones only while all of them fit the budget. Entries in
   // use are not dropped for new ones: when more shapes come again than fit, a fixed part of them
   // is served every time, where dropping the oldest would serve none.
-  void checkRoom(uint64_t now);
+  // At a frame's check (giveBack), the memory dropped is given back to the system.
+  void checkRoom(uint64_t now, bool giveBack = false);
+  // The bytes of the table of outlines seen and of the buffer of spans being recorded.
+  size_t tableBytes() const;
 
   // An entry not used for this many lookups, or frames (three seconds of the toy's steps), is
   // dropped; room is checked every kCheckLookups lookups, after every kCheckAdmissions
