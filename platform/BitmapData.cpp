@@ -17,20 +17,6 @@ namespace {
 // Pictures larger than this many pixels are refused rather than allocated.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
-uint32_t applyColorTransform(uint32_t argb, const ColorTransform& ct) {
-  auto channel = [](uint32_t v, double mul, double off) -> uint32_t {
-    double r = double(v) * mul + off;
-    if (!(r > 0)) return 0;
-    if (r >= 255) return 255;
-    return static_cast<uint32_t>(r);
-  };
-  const uint32_t a = channel(argb >> 24, ct.alphaMultiplier, ct.alphaOffset);
-  const uint32_t r = channel((argb >> 16) & 0xFF, ct.redMultiplier, ct.redOffset);
-  const uint32_t g = channel((argb >> 8) & 0xFF, ct.greenMultiplier, ct.greenOffset);
-  const uint32_t b = channel(argb & 0xFF, ct.blueMultiplier, ct.blueOffset);
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 // The smallest box that holds what of d lies outside r.
 PixelBox without(const PixelBox& d, const PixelBox& r) {
   if (r.contains(d)) return {};
@@ -246,28 +232,14 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
     return;
   }
   const Matrix m = matrix ? *matrix : Matrix{};
-  const double det = m.determinant();
-  if (det == 0 || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return;
+  if (!m.isFiniteAndInvertible()) return;
   const Matrix inv = m.inverted();
 
   // Bounding box of the transformed source, clipped to this surface.
-  const double sw = source.width_, sh = source.height_;
-  const Point corners[4] = {m.transformPoint({0, 0}), m.transformPoint({sw, 0}),
-                            m.transformPoint({0, sh}), m.transformPoint({sw, sh})};
-  double minx = corners[0].x, maxx = corners[0].x, miny = corners[0].y, maxy = corners[0].y;
-  for (const Point& p : corners) {
-    minx = std::min(minx, p.x);
-    maxx = std::max(maxx, p.x);
-    miny = std::min(miny, p.y);
-    maxy = std::max(maxy, p.y);
-  }
-  // Clipped in reals first: a box far off the surface must not reach the integer conversion.
-  const double bx0 = std::max(0.0, std::floor(minx)), by0 = std::max(0.0, std::floor(miny));
-  const double bx1 = std::min(double(width_), std::ceil(maxx));
-  const double by1 = std::min(double(height_), std::ceil(maxy));
-  if (!(bx0 < bx1 && by0 < by1)) return;
-  const int x0 = int(bx0), y0 = int(by0), x1 = int(bx1), y1 = int(by1);
-  markDirty({x0, y0, x1, y1});
+  const PixelBox box = pixelsTouched(m, source.rect(), width_, height_);
+  if (box.empty()) return;
+  const int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+  markDirty(box);
 
   const bool useCt = colorTransform && !colorTransform->isIdentity();
   const bool opaqueSource = !source.transparent_;
@@ -305,7 +277,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   uint32_t ctTable[4][256];
   if (useCt) {
     for (uint32_t c = 0; c < 256; ++c) {
-      const uint32_t t = applyColorTransform((c << 24) | (c << 16) | (c << 8) | c, *colorTransform);
+      const uint32_t t = colorTransform->transformArgb((c << 24) | (c << 16) | (c << 8) | c);
       for (int k = 0; k < 4; ++k) ctTable[k][c] = t & (0xFFu << (8 * k));
     }
   }

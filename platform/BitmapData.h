@@ -7,36 +7,11 @@
 #include <vector>
 
 #include "platform/Geom.h"
+#include "platform/PixelBox.h"
 
 namespace platform {
 
 class DisplayObject;
-
-// A rectangle of whole pixels, [x0, x1) x [y0, y1); empty when it holds no pixel.
-struct PixelBox {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-  int width() const { return empty() ? 0 : x1 - x0; }
-  int height() const { return empty() ? 0 : y1 - y0; }
-  // The smallest box that holds both.
-  PixelBox united(const PixelBox& o) const {
-    if (o.empty()) return *this;
-    if (empty()) return o;
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-  }
-  PixelBox intersected(const PixelBox& o) const {
-    const PixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1),
-                     std::min(y1, o.y1)};
-    return r.empty() ? PixelBox{} : r;
-  }
-  bool contains(const PixelBox& o) const {
-    return o.empty() || (x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1);
-  }
-  bool operator==(const PixelBox& o) const {
-    return (empty() && o.empty()) || (x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1);
-  }
-};
 
 // A pixel surface of straight (not premultiplied) 0xAARRGGBB pixels. A transparent pixel keeps
 // its colour bits. An opaque surface (transparent == false) has alpha 0xFF everywhere: every

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 
@@ -74,7 +75,15 @@ struct Matrix {
 
   double determinant() const { return a * d - b * c; }
 
-  // The inverse transform; a singular matrix inverts to all zeros (callers test determinant()).
+  // Whether pictures can be drawn through this transform: the determinant is finite and not 0
+  // (so a, b, c and d are finite and the inverse exists) and the translation is finite.
+  bool isFiniteAndInvertible() const {
+    const double det = determinant();
+    return det != 0 && std::isfinite(det) && std::isfinite(tx) && std::isfinite(ty);
+  }
+
+  // The inverse transform; a singular matrix inverts to all zeros (callers test
+  // isFiniteAndInvertible()).
   Matrix inverted() const {
     const double det = determinant();
     if (det == 0 || !std::isfinite(det)) return Matrix{0, 0, 0, 0, 0, 0};
@@ -98,6 +107,27 @@ struct ColorTransform {
     return redMultiplier == 1 && greenMultiplier == 1 && blueMultiplier == 1 &&
            alphaMultiplier == 1 && redOffset == 0 && greenOffset == 0 && blueOffset == 0 &&
            alphaOffset == 0;
+  }
+
+  // One channel value (0..255) times multiplier plus offset, truncated toward zero into 0..255;
+  // NaN gives 0.
+  static uint32_t transformChannel(uint32_t v, double multiplier, double offset) {
+    const double r = double(v) * multiplier + offset;
+    if (!(r > 0)) return 0;
+    return r >= 255 ? 255 : uint32_t(r);
+  }
+
+  // The red, green and blue bytes of a colour through the transform; the top byte of the input
+  // is not read and that of the result is 0.
+  uint32_t transformRgb(uint32_t rgb) const {
+    return (transformChannel((rgb >> 16) & 0xFF, redMultiplier, redOffset) << 16) |
+           (transformChannel((rgb >> 8) & 0xFF, greenMultiplier, greenOffset) << 8) |
+           transformChannel(rgb & 0xFF, blueMultiplier, blueOffset);
+  }
+
+  // An 0xAARRGGBB colour with all four channels through the transform.
+  uint32_t transformArgb(uint32_t argb) const {
+    return (transformChannel(argb >> 24, alphaMultiplier, alphaOffset) << 24) | transformRgb(argb);
   }
 };
 

@@ -833,14 +833,7 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     double alpha = std::isnan(layer.alpha) ? 0 : std::clamp(layer.alpha, 0.0, 1.0);
     if (colorTransform) {
       const ColorTransform& ct = *colorTransform;
-      auto channel = [](uint32_t v, double mul, double off) -> uint32_t {
-        const double r = double(v) * mul + off;
-        if (!(r > 0)) return 0;
-        return r >= 255 ? 255 : uint32_t(r);
-      };
-      rgb = (channel((rgb >> 16) & 0xFF, ct.redMultiplier, ct.redOffset) << 16) |
-            (channel((rgb >> 8) & 0xFF, ct.greenMultiplier, ct.greenOffset) << 8) |
-            channel(rgb & 0xFF, ct.blueMultiplier, ct.blueOffset);
+      rgb = ct.transformRgb(rgb);
       alpha = alpha * ct.alphaMultiplier + ct.alphaOffset / 255.0;
       alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
     }
@@ -866,20 +859,16 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
       bx1 = std::max(bx1, c.cx + c.r);
       by1 = std::max(by1, c.cy + c.r);
     }
-    const double fx0 = std::max(0.0, std::floor(bx0 - reach));
-    const double fy0 = std::max(0.0, std::floor(by0 - reach));
-    const double fx1 = std::min(double(W), std::ceil(bx1 + reach));
-    const double fy1 = std::min(double(H), std::ceil(by1 + reach));
-    if (!(fx0 < fx1 && fy0 < fy1)) continue;
-    const PixelBox box{int(fx0), int(fy0), int(fx1), int(fy1)};
+    const PixelBox box = pixelsTouched(bx0 - reach, by0 - reach, bx1 + reach, by1 + reach, W, H);
+    if (box.empty()) continue;
 
     // A filled rectangle along the axes with its corners on whole pixels covers whole pixels
     // fully and nothing beside them: no outline is needed.
     if (layer.fill && s.circles.empty() && s.runs.size() == 1) {
       double rx0, ry0, rx1, ry1;
       if (pixelRectangle(&s.points[s.runs[0].first], s.runs[0].count, rx0, ry0, rx1, ry1)) {
-        const PixelBox rect{int(std::max(rx0, fx0)), int(std::max(ry0, fy0)),
-                            int(std::min(rx1, fx1)), int(std::min(ry1, fy1))};
+        const PixelBox rect{int(std::max(rx0, double(box.x0))), int(std::max(ry0, double(box.y0))),
+                            int(std::min(rx1, double(box.x1))), int(std::min(ry1, double(box.y1)))};
         // Whole pixels take the colour at full coverage alone.
         if (!(s.sourcesValid && s.sourcesAlpha == alpha && s.sourcesRgb == rgb)) {
           s.sources[255] = source(255);

@@ -223,55 +223,26 @@ void TextField::renderTo(BitmapData& target, const Matrix& matrix,
                          const ColorTransform* colorTransform, bool smoothing) const {
   const Mask& m = mask();
   if (m.w <= 0 || m.h <= 0 || target.disposed()) return;
-  const double det = matrix.determinant();
-  if (det == 0 || !std::isfinite(det) || !std::isfinite(matrix.tx) || !std::isfinite(matrix.ty)) {
-    return;
-  }
+  if (!matrix.isFiniteAndInvertible()) return;
   // The text's colour, made opaque, through the colour transform.
   uint32_t colour = 0xFF000000u | format_.color;
   if (colorTransform && !colorTransform->isIdentity()) {
-    auto channel = [](uint32_t v, double mul, double off) -> uint32_t {
-      const double r = double(v) * mul + off;
-      if (!(r > 0)) return 0;
-      return r >= 255 ? 255 : uint32_t(r);
-    };
-    const ColorTransform& ct = *colorTransform;
-    colour = (channel(255, ct.alphaMultiplier, ct.alphaOffset) << 24) |
-             (channel((colour >> 16) & 0xFF, ct.redMultiplier, ct.redOffset) << 16) |
-             (channel((colour >> 8) & 0xFF, ct.greenMultiplier, ct.greenOffset) << 8) |
-             channel(colour & 0xFF, ct.blueMultiplier, ct.blueOffset);
+    colour = colorTransform->transformArgb(colour);
   }
   if ((colour >> 24) == 0) return;
 
   // The target pixels the mask can reach.
   const Matrix inv = matrix.inverted();
-  const Point corners[4] = {matrix.transformPoint({double(m.x), double(m.y)}),
-                            matrix.transformPoint({double(m.x + m.w), double(m.y)}),
-                            matrix.transformPoint({double(m.x), double(m.y + m.h)}),
-                            matrix.transformPoint({double(m.x + m.w), double(m.y + m.h)})};
-  double minx = corners[0].x, maxx = minx, miny = corners[0].y, maxy = miny;
-  for (const Point& p : corners) {
-    minx = std::min(minx, p.x);
-    maxx = std::max(maxx, p.x);
-    miny = std::min(miny, p.y);
-    maxy = std::max(maxy, p.y);
-  }
-  // Kept to the target before they become integers: a far-off place stays out of range.
-  const auto within = [](double v, int limit) {
-    return v > 0 ? (v < limit ? int(v) : limit) : 0;  // NaN gives 0
-  };
-  const int tx0 = within(std::floor(minx), target.width());
-  const int ty0 = within(std::floor(miny), target.height());
-  const int tx1 = within(std::ceil(maxx), target.width());
-  const int ty1 = within(std::ceil(maxy), target.height());
+  const PixelBox box = pixelsTouched(matrix, {double(m.x), double(m.y), double(m.w), double(m.h)},
+                                     target.width(), target.height());
 
   auto at = [&](int x, int y) -> double {
     if (x < 0 || y < 0 || x >= m.w || y >= m.h) return 0;
     return m.coverage[size_t(y) * size_t(m.w) + size_t(x)];
   };
-  for (int y = ty0; y < ty1; ++y) {
+  for (int y = box.y0; y < box.y1; ++y) {
     const double cy = y + 0.5;
-    for (int x = tx0; x < tx1; ++x) {
+    for (int x = box.x0; x < box.x1; ++x) {
       const double cx = x + 0.5;
       const double u = inv.a * cx + inv.c * cy + inv.tx - m.x;
       const double v = inv.b * cx + inv.d * cy + inv.ty - m.y;
