@@ -134,6 +134,9 @@ class Game {
   // The tail every call runs: the help line count-down and the repeat memory.
   void tail(const std::string& command);
 
+  // floor(random × n) as a whole number, 0 to n − 1: one draw.
+  static int randomwhole(double n);
+
   // --- The step: motion, drawing, composite, overlays (private helpers) ---
   // The glow pulse, then every object moved, its velocities renewed, bounced, kicked and
   // wrapped round; then shrink and grow.

@@ -45,11 +45,6 @@ void overlaytext(int alignment, double x, double y, const std::string& text) {
   Text::changesize(2);
 }
 
-// floor(random × n) as a whole number: 0 to n − 1.
-int randomwhole(int n) {
-  return Convert::toint(std::floor(Random::random() * n));
-}
-
 // A speed of base to base + spread in size, either sign: the size is drawn before the sign.
 double randomvelocity(double base, double spread) {
   const double size = base + Random::random() * spread;
