@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "lanthorn/Convert.h"
@@ -92,14 +93,12 @@ std::string Game::threedigits(int n) {
   return std::to_string(n);
 }
 
-std::string Game::thousand(int n) {
+std::string Game::thousand(std::int64_t n) {
   if (n < 1000) return std::to_string(n);
-  if (n < 1000000) {
-    return std::to_string(n / 1000) + "," + threedigits(n - (n / 1000) * 1000);
-  }
-  const int m = n / 1000;
-  return std::to_string(m / 1000) + "," + threedigits(m - (m / 1000) * 1000) + "," +
-         threedigits(n - m * 1000);
+  if (n < 1000000) return std::to_string(n / 1000) + "," + threedigits(int(n % 1000));
+  const std::int64_t m = n / 1000;
+  return std::to_string(m / 1000) + "," + threedigits(int(m % 1000)) + "," +
+         threedigits(int(n % 1000));
 }
 
 void Game::destroygradient() {

@@ -4,6 +4,7 @@
 // effect switches, counters and timers, and the ordered list of objects on screen. Typed words
 // change it through process(); update() runs one step: motion, drawing, composite, overlays.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@ class Game {
   void update();
   std::string twodigits(int n);
   std::string threedigits(int n);
-  // n with a comma between groups of three digits (at most two commas).
-  std::string thousand(int n);
+  // n with a comma between groups of three digits: the leading group unpadded, at most two
+  // commas; a negative n as it is, without commas.
+  std::string thousand(std::int64_t n);
   // Removes the last "gradient" or "pattern" object; z is left at its position or -1.
   void destroygradient();
   // Appends one fire particle.

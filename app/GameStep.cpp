@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numbers>
 #include <string>
 
@@ -74,19 +73,6 @@ void bounce(double& c, double& v, double edge) {
     v = -v;
     c += v;
   }
-}
-
-// n with a comma between groups of three digits, by the score line's rule (the leading group
-// unpadded, at most two commas), for figures beyond 32 bits.
-std::string widethousand(std::int64_t n) {
-  const auto three = [](std::int64_t v) {
-    std::string s = std::to_string(v);
-    return std::string(s.size() < 3 ? 3 - s.size() : 0, '0') + s;
-  };
-  if (n < 1000) return std::to_string(n);
-  if (n < 1000000) return std::to_string(n / 1000) + "," + three(n % 1000);
-  const std::int64_t m = n / 1000;
-  return std::to_string(m / 1000) + "," + three(m % 1000) + "," + three(n - m * 1000);
 }
 
 }  // namespace
@@ -434,9 +420,7 @@ void Game::overlays() {
     // Shown as 500 a point; the product is taken in 64 bits so that a toy left idle for
     // months still shows its true figure.
     const std::int64_t shown = std::int64_t(score) * 500;
-    const std::string figure =
-        shown <= std::numeric_limits<int>::max() ? thousand(int(shown)) : widethousand(shown);
-    overlaytext(Text::LEFT, 5, 5, "HIGHSCORE: " + figure);
+    overlaytext(Text::LEFT, 5, 5, "HIGHSCORE: " + thousand(shown));
   }
 
   if (showcredits > 0) {

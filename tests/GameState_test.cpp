@@ -1,6 +1,7 @@
 // The game's initial state, the Thing record and the game's helper operations.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,22 @@ TEST_F(GameState, NumberFormatting) {
   }
   for (const Case& c : std::vector<Case>{{5, "05"}, {100, "100"}, {101, "01"}, {1234, "34"}}) {
     EXPECT_EQ(game->twodigits(c.n), c.text) << c.n;
+  }
+}
+
+TEST_F(GameState, NumberFormattingBeyond32Bits) {
+  struct Case {
+    std::int64_t n;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{2147483647, "2147,483,647"},
+                                         {2147483648, "2147,483,648"},
+                                         {2500000007, "2500,000,007"},
+                                         {1073741823500, "1073741,823,500"},
+                                         {-2147483648, "-2147483648"},
+                                         {-2147483649, "-2147483649"},
+                                         {-1073741824000, "-1073741824000"}}) {
+    EXPECT_EQ(game->thousand(c.n), c.text) << c.n;
   }
 }
 

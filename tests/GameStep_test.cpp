@@ -594,6 +594,14 @@ TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
 }
 
+TEST_F(StepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
+  type({"game"});
+  game->score = -5000000;  // a count that has wrapped: -2,500,000,000 shown
+  step();
+  const std::vector<uint32_t> shot = snapshot();
+  EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: -2500000000")));
+}
+
 TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   type({"credits", "exhibitionmode"});
   step();
