@@ -57,6 +57,8 @@ void Game::process(std::string command, bool beep) {
   const auto before = [&] {
     if (beep) Game::beep();
   };
+  // The same beep under a second name: whether a word beeps before or after its own random
+  // draws fixes the random sequence, since the beep takes a draw of its own.
   const auto after = before;
 
   if (has({"credit"})) {
