@@ -235,14 +235,15 @@ void TextField::renderTo(BitmapData& target, const Matrix& matrix,
   const Matrix inv = matrix.inverted();
   const PixelBox box = pixelsTouched(matrix, {double(m.x), double(m.y), double(m.w), double(m.h)},
                                      target.width(), target.height());
+  const int tx0 = box.x0, ty0 = box.y0, tx1 = box.x1, ty1 = box.y1;
 
   auto at = [&](int x, int y) -> double {
     if (x < 0 || y < 0 || x >= m.w || y >= m.h) return 0;
     return m.coverage[size_t(y) * size_t(m.w) + size_t(x)];
   };
-  for (int y = box.y0; y < box.y1; ++y) {
+  for (int y = ty0; y < ty1; ++y) {
     const double cy = y + 0.5;
-    for (int x = box.x0; x < box.x1; ++x) {
+    for (int x = tx0; x < tx1; ++x) {
       const double cx = x + 0.5;
       const double u = inv.a * cx + inv.c * cy + inv.tx - m.x;
       const double v = inv.b * cx + inv.d * cy + inv.ty - m.y;
