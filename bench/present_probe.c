@@ -1,7 +1,7 @@
 /* A probe for scripts/bench, loaded into the real binary with LD_PRELOAD: it stands in front of
  * SDL_RenderPresent and writes the wall-clock time (nanoseconds since the epoch) of the first
- * three frames shown (the toy presents a frame only when its picture changes), one a line, to the file named by QUORLEN_PRESENT_PROBE. The program
- * itself is not changed. */
+ * three frames shown (the toy presents a frame only when its picture changes), one a line, to the
+ * file named by QUORLEN_PRESENT_PROBE. The program itself is not changed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>

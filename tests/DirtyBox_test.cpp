@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -419,8 +420,9 @@ void scribble(Twins& t, const PixelBox& box) {
 }
 
 std::string describe(const platform::Rectangle& r) {
-  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " +
-         std::to_string(int(r.width)) + "x" + std::to_string(int(r.height));
+  std::ostringstream out;
+  out << "(" << int(r.x) << ", " << int(r.y) << ") " << int(r.width) << "x" << int(r.height);
+  return out.str();
 }
 
 // A fill of part of a picture in its settled colour fills only what it covers of the dirty box

@@ -1,0 +1,30 @@
+# The `uninstall` target: removes every file that the last `cmake --install` of this build folder
+# listed in MANIFEST (install_manifest.txt; under DESTDIR when that is set, as for the install),
+# then the folders of PREFIX/lib/quorlen that this leaves empty. Folders the program shares with
+# others (PREFIX/bin, the icon theme's) stay.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Cannot uninstall: no ${MANIFEST} (nothing was installed from this build)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(own_root "")
+foreach(f IN LISTS files)
+  set(f "$ENV{DESTDIR}${f}")
+  if(f MATCHES "^(.*/lib/quorlen)/quorlen$")
+    set(own_root "${CMAKE_MATCH_1}")
+  endif()
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+  endif()
+endforeach()
+# Deepest folders first, so that a folder's emptied subfolders are gone when it is looked at.
+if(own_root AND IS_DIRECTORY "${own_root}")
+  file(GLOB_RECURSE dirs LIST_DIRECTORIES true "${own_root}/*")
+  list(REVERSE dirs)
+  foreach(d IN LISTS dirs ITEMS "${own_root}")
+    file(GLOB left "${d}/*")
+    if(IS_DIRECTORY "${d}" AND NOT left)
+      file(REMOVE_RECURSE "${d}")
+    endif()
+  endforeach()
+endif()
