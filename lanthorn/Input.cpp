@@ -60,6 +60,7 @@ enum class Tap : unsigned char {
   down,       // pressed since the last step (the key-down made it justpressed)
   tapped,     // and released again before the step: it shows justpressed though it is up
   releasing,  // the step showed the tap: the next one shows justreleased
+  again,      // the step showed a tap and the key went down again: a new press, justpressed
 };
 std::vector<Tap>& taps() {
   static std::vector<Tap> list;
@@ -169,7 +170,7 @@ void handlekeydown(platform::KeyboardEvent& event) {
     } else {
       setstate(keycode, Keystate::justpressed);
       write(keydelay, keycode, 0, 0);
-      settap(keycode, Tap::down);
+      settap(keycode, tap == Tap::releasing ? Tap::again : Tap::down);
     }
     setheld(keycode, true);
   }
@@ -187,7 +188,7 @@ void handlekeydown(platform::KeyboardEvent& event) {
 void handlekeyup(platform::KeyboardEvent& event) {
   keycode = event.keyCode;
   if (lookup.count(keycode)) {
-    if (tapof(keycode) == Tap::down) {
+    if (tapof(keycode) == Tap::down || tapof(keycode) == Tap::again) {
       // Pressed and released since the last step: the next step sees the press all the same.
       setstate(keycode, Keystate::justpressed);
       settap(keycode, Tap::tapped);
@@ -219,6 +220,8 @@ void update() {
     } else if (tap == Tap::releasing) {
       setstate(code, Keystate::justreleased);
       settap(code, Tap::none);
+    } else if (tap == Tap::again) {
+      settap(code, Tap::none);  // justpressed in this step, though the last one was too
     } else {
       if (was == Keystate::justreleased && now == Keystate::justreleased) {
         setstate(code, Keystate::notpressed);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/Error.h"
@@ -24,6 +25,8 @@ struct Store {
   std::map<std::string, BitmapDataPtr> bitmaps;
   bool livereload = false;
   std::filesystem::file_time_type modified{};
+  // The time of the catalogue when a live re-read last failed: told once, not at every look.
+  std::optional<std::filesystem::file_time_type> failed;
   double lastCheck = -1;
 };
 
@@ -73,6 +76,11 @@ bool readCatalogue(Store& s, std::string& why) {
   return true;
 }
 
+void warnUnread(const Store& s, const std::string& why,
+                SourceLocation where = SourceLocation::current()) {
+  trace("Warning: could not read the asset catalogue \"" + s.manifestPath + "\": " + why, where);
+}
+
 }  // namespace
 
 void initializeFrom(const std::string& manifestPath, bool livereload) {
@@ -80,9 +88,7 @@ void initializeFrom(const std::string& manifestPath, bool livereload) {
   s = Store{};
   s.manifestPath = manifestPath;
   s.livereload = livereload;
-  if (std::string why; !readCatalogue(s, why)) {
-    trace("Warning: could not read the asset catalogue \"" + manifestPath + "\": " + why);
-  }
+  if (std::string why; !readCatalogue(s, why)) warnUnread(s, why);
 }
 
 void initialize(bool livereload) {
@@ -96,9 +102,12 @@ void poll(double nowMs) {
   s.lastCheck = nowMs;
   std::error_code ec;
   const auto t = std::filesystem::last_write_time(s.manifestPath, ec);
-  // A catalogue that cannot be read leaves the store as it was.
-  std::string why;
-  if (!ec && t > s.modified) readCatalogue(s, why);
+  if (ec || t <= s.modified) return;
+  // A catalogue that cannot be read leaves the store as it was, and is tried again at each look.
+  if (std::string why; !readCatalogue(s, why)) {
+    if (s.failed != t) warnUnread(s, why);
+    s.failed = t;
+  }
 }
 
 bool exists(const std::string& id) {

@@ -208,8 +208,8 @@ int charCodeWithoutText(int keyCode) {
 
 // Whether the text-input event of a key-down is to be waited for: the key types a character.
 // A key that types one without being waited for loses nothing (its character comes on its own);
-// one waited for in vain holds the key-ups behind it back until the next key-down or the end of
-// the poll, so only sure ones wait.
+// one waited for in vain holds the events behind it back until a later key's text comes or the
+// poll ends, so only sure ones wait.
 bool waitsForText(const SDL_Keysym& key, int keyCode) {
   if (keyCode == 32) return true;  // it types its space whatever comes; see typed
   if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
@@ -229,18 +229,36 @@ bool waitsForText(const SDL_Keysym& key, int keyCode) {
   }
 }
 
+namespace {
+
+// Whether `character` may be the text of a key-down of `sym`. Texts come in the order of their
+// keys, but an input method may hand them over after later key-downs; the character tells the
+// key-downs it cannot belong to. A letter key types its letter, or a character it composes after
+// a dead key, never another plain character; Space types a space, or an accent after a dead key,
+// never a plain letter or digit; no other key types a plain letter.
+bool mayType(SDL_Keycode sym, int character) {
+  const bool ascii = character < 128;
+  const bool letter =
+      (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+  const bool digit = character >= '0' && character <= '9';
+  if (sym == SDLK_SPACE) return !letter && !digit;
+  if (sym >= SDLK_a && sym <= SDLK_z)
+    return !ascii || character == int(sym) || character == int(sym) - 32;
+  return !letter;
+}
+
+}  // namespace
+
 void Merger::feed(const SDL_Event& event, const Emit& emit) {
   switch (event.type) {
     case SDL_KEYDOWN: {
-      // The text of the key-down before this one would have come by now.
-      giveUp(emit);
-      lateSpace_ = false;
       Entry entry{KeyboardEvent(EventType::KEY_DOWN)};
       KeyboardEvent& e = entry.event;
       e.keyCode = keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode);
       e.charCode = charCodeWithoutText(e.keyCode);
       setModifiers(e, event.key.keysym.mod);
       entry.waiting = waitsForText(event.key.keysym, e.keyCode);
+      entry.sym = event.key.keysym.sym;
       queue_.push_back(std::move(entry));
       release(emit);
       break;
@@ -264,27 +282,40 @@ void Merger::feed(const SDL_Event& event, const Emit& emit) {
 }
 
 void Merger::typed(int character, const Emit& emit) {
-  if (lateSpace_) {
-    lateSpace_ = false;
+  if (late_ && mayType(*late_, character)) {
+    const bool space = *late_ == SDLK_SPACE;
+    late_.reset();
+    if (!space) typedAlone(character, emit);  // a Space typed its space already
     return;
   }
-  if (!queue_.empty() && queue_.front().waiting) {
-    queue_.front().event.charCode = character;
-    queue_.front().waiting = false;
-    release(emit);
+  // The oldest key-down waiting that may type it; failing that, the oldest waiting.
+  auto taker = queue_.end();
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (!it->waiting) continue;
+    if (taker == queue_.end()) taker = it;
+    if (mayType(it->sym, character)) {
+      taker = it;
+      break;
+    }
+  }
+  if (taker == queue_.end()) {
+    typedAlone(character, emit);
     return;
   }
-  // No key-down waits for it: a character of its own.
+  // Texts come in order: the key-downs before it typed nothing.
+  late_.reset();
+  for (auto it = queue_.begin(); it != taker; ++it) it->waiting = false;
+  taker->event.charCode = character;
+  taker->waiting = false;
+  release(emit);
+}
+
+void Merger::typedAlone(int character, const Emit& emit) {
   KeyboardEvent e(EventType::KEY_DOWN);
   e.keyCode = 0;
   e.charCode = character;
   setModifiers(e, SDL_GetModState());
   emit(e);
-}
-
-void Merger::giveUp(const Emit& emit) {
-  if (!queue_.empty()) queue_.front().waiting = false;
-  release(emit);
 }
 
 void Merger::release(const Emit& emit) {
@@ -296,10 +327,14 @@ void Merger::release(const Emit& emit) {
 }
 
 void Merger::flush(const Emit& emit) {
-  if (!queue_.empty() && queue_.front().waiting && queue_.front().event.keyCode == 32) {
-    lateSpace_ = true;
+  // Only the oldest waiting key-down is sent without its text: the key-downs behind it wait
+  // through the next poll, so that nothing they type goes before its late text.
+  late_.reset();
+  if (!queue_.empty() && queue_.front().waiting) {
+    late_ = queue_.front().sym;
+    queue_.front().waiting = false;
   }
-  giveUp(emit);
+  release(emit);
 }
 
 }  // namespace platform::Keyboard

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/Events.h"
 
@@ -26,18 +27,23 @@ int charCodeWithoutText(int keyCode);
 // Merges key-downs with the text they type. Feed every SDL event in queue order, then call
 // flush when the queue is empty; emit receives each finished KeyboardEvent, in the order the
 // keys were pressed.
-//  - SDL sends the text a key types right after the key's key-down, before the next key-down
-//    (key-ups may come in between). A key-down that may type waits for that text and takes it
-//    as its charCode, whatever character it is: after a dead key, Space types the accent ("^"),
-//    and the library still reads key code 32 as a space.
+//  - SDL sends the text a key types after the key's key-down, mostly right after it; an input
+//    method may hand the texts of several keys over after all their key-downs, in the same poll
+//    or in the next. A key-down that may type waits for its text and takes it as its charCode,
+//    whatever character it is: after a dead key, Space types the accent ("^"), and the library
+//    still reads key code 32 as a space.
+//  - Texts come in the order of their keys. Each goes to the oldest key-down still waiting that
+//    may type it (mayType in Keyboard.cpp: a letter key no other plain character, Space no
+//    letter or digit), or to the oldest one waiting when none may; the key-downs waiting before
+//    that one typed nothing (a letter after a dead key that composes nothing) and carry
+//    charCodeWithoutText.
 //  - Only a key that types waits: a character key without Control, Alt or the system key, a
-//    keypad character, and Space with any modifier. Key-ups behind a waiting key-down wait
-//    with it, so the order stays. The next key-down, or flush, ends the waiting: a key-down
-//    that got no text (a letter after a dead key that composes nothing) carries
-//    charCodeWithoutText, and no later text is taken for it.
+//    keypad character, and Space with any modifier. Everything behind a waiting key-down waits
+//    with it, so the order stays. flush sends the oldest waiting key-down without its text and
+//    what follows it up to the next waiting one; the rest waits through the next poll.
 //  - A character that no key-down waits for becomes a key-down of its own with keyCode 0
-//    (the second character of a text, composed characters, input methods), except the first
-//    text after a flush gave up a Space key-down: that key typed its space already.
+//    (the second character of a text, composed characters, input methods), also the late text
+//    of a key-down that flush sent without it, except a Space's: that key typed its space.
 class Merger {
  public:
   using Emit = std::function<void(KeyboardEvent&)>;
@@ -49,18 +55,19 @@ class Merger {
   struct Entry {
     KeyboardEvent event;
     bool waiting = false;  // a key-down waiting for its character
+    SDL_Keycode sym = SDLK_UNKNOWN;
   };
-  // Ends the waiting of the key-down at the front, then emits everything queued.
-  void giveUp(const Emit& emit);
   // Emits the entries at the front that wait no more.
   void release(const Emit& emit);
   void typed(int character, const Emit& emit);
+  // A key-down of its own for a character no waiting key-down takes.
+  void typedAlone(int character, const Emit& emit);
 
-  // At most one key-down that waits, at the front, and the key-ups behind it.
+  // Key-downs and key-ups in the order they came; the front one waits, if any.
   std::deque<Entry> queue_;
-  // A Space key-down that flush gave up while it waited for its text: the text, when it comes
-  // before the next key-down, is its own and types nothing more.
-  bool lateSpace_ = false;
+  // The symbol of the key-down that the last flush sent without its text: the text, when it
+  // comes in this poll, is its own.
+  std::optional<SDL_Keycode> late_;
 };
 
 }  // namespace platform::Keyboard

@@ -17,6 +17,7 @@
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
 #include "platform/Keyboard.h"
+#include "platform/QuietStderr.h"
 #include "platform/RendererChoice.h"
 #include "platform/Sys.h"
 #include "platform/Timer.h"
@@ -627,6 +628,7 @@ void showErrorBox(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+  const QuietStderr quiet;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr);
 }
 

@@ -274,9 +274,10 @@ TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
   for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
-// A key-down takes the text that comes before the next key-down, whatever it is, and only that:
-// a key that typed nothing keeps the next key's text from going astray.
-TEST(KeyboardEvents, AKeyDownTakesOnlyTheTextBeforeTheNextKeyDown) {
+// A text goes to the oldest key-down still waiting that may type it, also when an input method
+// hands it over after later key-downs; a key that typed nothing keeps the next key's text from
+// going astray.
+TEST(KeyboardEvents, EachTextGoesToTheOldestKeyDownThatMayTypeIt) {
   const SDL_Event downX = keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X);
   const SDL_Event downB = keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B);
   const SDL_Event downSpace = keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
@@ -341,6 +342,18 @@ TEST(KeyboardEvents, AKeyDownTakesOnlyTheTextBeforeTheNextKeyDown) {
       {"a late space is settled once: the next space types",
        {downSpace, flushHere(), textEvent(" "), downSpace, textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyDown", 32, 32, false}}},
+      {"an input method's texts after both key-downs",
+       {downX, downSpace, textEvent("x"), textEvent(" ")},
+       {{"keyDown", 88, 'x', false}, {"keyDown", 32, 32, false}}},
+      {"an input method's texts after both key-downs, Space first",
+       {downSpace, downX, textEvent(" "), textEvent("x")},
+       {{"keyDown", 32, 32, false}, {"keyDown", 88, 'x', false}}},
+      {"an input method's texts only in the next poll: the space stays after the x",
+       {downX, downSpace, flushHere(), textEvent("x"), textEvent(" ")},
+       {{"keyDown", 88, 0, false}, {"keyDown", 0, 'x', false}, {"keyDown", 32, 32, false}}},
+      {"a letter that composes nothing, then a Space whose accent comes after the next key-down",
+       {downA, downSpace, downX, textEvent("^"), textEvent("x")},
+       {{"keyDown", 65, 0, false}, {"keyDown", 32, '^', false}, {"keyDown", 88, 'x', false}}},
       {"a late Space given up, then a new key: the text is the new key's",
        {downSpace, flushHere(), downX, textEvent("x"), textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyDown", 88, 'x', false}, {"keyDown", 0, ' ', false}}},
@@ -348,10 +361,12 @@ TEST(KeyboardEvents, AKeyDownTakesOnlyTheTextBeforeTheNextKeyDown) {
   for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
-// Every order in which SDL may give the events types what was pressed: each text comes after its
-// own key-down and before the next key-down, a key-up anywhere after its key-down while at most
-// one other key goes down (keys rolled over). Among the keys, a letter after a dead key that
-// waits for a text in vain, and a Space that carries an accent.
+// Every order in which SDL may give the events types what was pressed. Without an input method,
+// each text comes after its own key-down and before the next key-down, a key-up anywhere after
+// its key-down while at most one other key goes down (keys rolled over). With one, the texts come
+// in key order but after any of the later key-downs, in the same poll or in the next (each key
+// tapped). Among the keys, a letter after a dead key that waits for a text in vain, and a Space
+// that carries an accent.
 TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
   struct Key {
     SDL_Event down;
@@ -384,7 +399,7 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
 
   const size_t n = keys.size();
   // What each event of an order is: the key and whether it is its key-down, text or key-up.
-  enum Kind { DOWN, TEXT, UP };
+  enum Kind { DOWN, TEXT, UP, POLL_END };
   std::vector<std::pair<Kind, size_t>> order;
   std::vector<bool> upPlaced(n, false);
   int orders = 0;
@@ -392,7 +407,13 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
     ++orders;
     std::vector<SDL_Event> events;
     std::vector<Seen> expected;
+    bool polls = false;
     for (auto [kind, i] : order) {
+      if (kind == POLL_END) {
+        events.push_back(flushHere());
+        polls = true;
+        continue;
+      }
       if (kind == TEXT) {
         events.push_back(textEvent(keys[i].text));
         continue;
@@ -403,21 +424,45 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
       expected.push_back(kind == DOWN ? keys[i].seen
                                       : Seen{"keyUp", keys[i].seen.keyCode, 0, false});
     }
-    std::vector<Seen> seen;
     lanthorn::Input::keybuffer.clear();
-    platform::Keyboard::Merger merger;
-    auto emit = [&](KeyboardEvent& e) {
-      seen.push_back({e.type, e.keyCode, e.charCode, e.altKey});
+    std::vector<Seen> seen;
+    for (const Seen& e : merge(events)) {
+      seen.push_back(e);
+      KeyboardEvent event(e.type);
+      event.keyCode = e.keyCode;
+      event.charCode = e.charCode;
       if (e.type == platform::EventType::KEY_DOWN) {
-        lanthorn::Input::handlekeydown(e);
+        lanthorn::Input::handlekeydown(event);
       } else {
-        lanthorn::Input::handlekeyup(e);
+        lanthorn::Input::handlekeyup(event);
       }
-    };
-    for (const SDL_Event& e : events) merger.feed(e, emit);
-    merger.flush(emit);
-    ASSERT_EQ(seen, expected) << "order " << orders;
+    }
     ASSERT_EQ(lanthorn::Input::keybuffer, "xy! z") << "order " << orders;
+    if (!polls) {
+      ASSERT_EQ(seen, expected) << "order " << orders;
+      return;
+    }
+    // A key-down sent at the end of a poll without its text carries none, and the text comes as
+    // a key-down of its own; every key still comes in its place, and every key types in order
+    // what it typed (Backspace and Enter included).
+    std::vector<std::pair<std::string, int>> keysSeen, keysExpected;
+    std::string typed, typedExpected;
+    auto typing = [](const Seen& e) -> std::string {
+      if (e.type != platform::EventType::KEY_DOWN) return "";
+      if (e.keyCode == 32) return " ";
+      if (e.keyCode == 8 || e.keyCode == 13) return std::string(1, char(e.charCode));
+      return e.charCode >= 32 && e.charCode <= 126 ? std::string(1, char(e.charCode)) : "";
+    };
+    for (const Seen& e : seen) {
+      if (e.keyCode != 0) keysSeen.emplace_back(e.type, e.keyCode);
+      typed += typing(e);
+    }
+    for (const Seen& e : expected) {
+      keysExpected.emplace_back(e.type, e.keyCode);
+      typedExpected += typing(e);
+    }
+    ASSERT_EQ(keysSeen, keysExpected) << "order " << orders;
+    ASSERT_EQ(typed, typedExpected) << "order " << orders;
   };
   // Places the rest after `order`: `next` is the next key to go down, `textDue` whether the key
   // that went down last still has its text to come.
@@ -452,6 +497,41 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
   };
   place(0, false);
   EXPECT_EQ(orders, 175912);
+
+  // Texts from an input method: the key-downs of the keys not yet typed are `next` .. n - 1, the
+  // texts still to come those of the keys from `text` on that went down. `freshFrom` is the first
+  // key that went down in this poll: the texts of keys before it are a poll late already and come
+  // before this poll ends. At most two polls end before the last one.
+  std::function<void(size_t, size_t, size_t, int)> late = [&](size_t next, size_t text,
+                                                              size_t freshFrom, int pollEnds) {
+    if (::testing::Test::HasFatalFailure()) return;
+    while (text < next && !keys[text].text) ++text;
+    if (next == n && text == n) {
+      check();
+      return;
+    }
+    if (next < n) {
+      order.push_back({DOWN, next});
+      order.push_back({UP, next});
+      late(next + 1, text, freshFrom, pollEnds);
+      order.pop_back();
+      order.pop_back();
+    }
+    if (text < next) {
+      order.push_back({TEXT, text});
+      late(next, text + 1, freshFrom, pollEnds);
+      order.pop_back();
+    }
+    const bool startOfPoll = order.empty() || order.back().first == POLL_END;
+    if (pollEnds < 2 && !startOfPoll && text >= freshFrom) {
+      order.push_back({POLL_END, 0});
+      late(next, text, next, pollEnds + 1);
+      order.pop_back();
+    }
+  };
+  orders = 0;
+  late(0, 0, 0, 0);
+  EXPECT_EQ(orders, 95711);
   lanthorn::Input::keybuffer.clear();
   lanthorn::Text::inputmaxlength = savedMax;
 }

@@ -14,6 +14,7 @@
 #include "lanthorn/Scene.h"
 #include "platform/Assets.h"
 #include "tests/support/Headless.h"
+#include "tests/support/ImageScreen.h"
 #include "tests/support/TempAssets.h"
 #include "tests/support/TextFixture.h"
 
@@ -102,6 +103,42 @@ TEST_F(LiveReload, OnlyAGrownTimeWithTheWatchOnMakesARead) {
     app->runFor(10000);
     EXPECT_EQ(platform::Assets::exists("second"), c.read);
   }
+}
+
+// A re-read that fails leaves the store as it was and says why, once for each change of the
+// file, however many looks find it unreadable.
+TEST_F(LiveReload, AFailedReReadIsTracedOncePerChangeWithItsReason) {
+  platform::Assets::initializeFrom(manifest.string(), true);
+  app->advance(20);
+  testsupport::TraceCapture traces;
+  // The lines of the asset store (the loop's other modules, such as the mixer, may trace too).
+  auto told = [&traces] {
+    std::vector<std::string> out;
+    for (const std::string& line : traces.lines()) {
+      if (line.rfind("Assets.cpp:", 0) == 0) out.push_back(line.substr(line.find(": ") + 2));
+    }
+    return out;
+  };
+  const fs::file_time_type before = fs::last_write_time(manifest);
+  fs::remove(manifest);
+  fs::create_directory(manifest);
+  const std::string warning = "Warning: could not read the asset catalogue \"" + manifest.string() +
+                              "\": not a regular file";
+  for (int change = 1; change <= 2; ++change) {
+    SCOPED_TRACE(change);
+    fs::last_write_time(manifest, before + std::chrono::seconds(10 * change));
+    app->runFor(10000);  // five looks
+    EXPECT_EQ(told(), std::vector<std::string>(size_t(change), warning));
+    EXPECT_TRUE(platform::Assets::exists("first"));
+  }
+
+  // Readable again: read at the next look, and nothing more is said.
+  fs::remove(manifest);
+  write("first\tTEXT\tfirst.txt\nsecond\tTEXT\tsecond.txt\n");
+  fs::last_write_time(manifest, before + std::chrono::seconds(30));
+  app->runFor(2000);
+  EXPECT_TRUE(platform::Assets::exists("second"));
+  EXPECT_EQ(told().size(), 2u);
 }
 
 }  // namespace
