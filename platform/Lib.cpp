@@ -17,6 +17,7 @@
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
 #include "platform/Keyboard.h"
+#include "platform/Letterbox.h"
 #include "platform/RendererChoice.h"
 #include "platform/Sys.h"
 #include "platform/Timer.h"
@@ -171,24 +172,33 @@ Placement stagePlacement() {
   Stage& stage = theStage();
   if (stage.scaleMode == StageScaleMode::SHOW_ALL && s.window &&
       stage.displayState == StageDisplayState::NORMAL) {
-    const double k = std::min(double(stage.stageWidth) / s.requestedWidth,
-                              double(stage.stageHeight) / s.requestedHeight);
-    if (k > 0) {
-      p.sx = p.sy = k;
-      p.tx = (stage.stageWidth - s.requestedWidth * k) * 0.5;
-      p.ty = (stage.stageHeight - s.requestedHeight * k) * 0.5;
+    if (const auto fit = Letterbox::fit(s.requestedWidth, s.requestedHeight, stage.stageWidth,
+                                        stage.stageHeight)) {
+      p.sx = p.sy = fit->scale;
+      p.tx = fit->x;
+      p.ty = fit->y;
     }
   }
   return p;
 }
 
+void dispatchOnStage(Event& e) {
+  guard([&] { theStage().dispatchEvent(e); });
+}
+
+// Takes the stage's size from the window's pixels; a change is announced with a "resize" event
+// on the stage, so that what places itself in the window can place itself again.
 void updateStageSize() {
   State& s = state();
   if (!s.renderer) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  theStage().stageWidth = w;
-  theStage().stageHeight = h;
+  Stage& stage = theStage();
+  if (w == stage.stageWidth && h == stage.stageHeight) return;
+  stage.stageWidth = w;
+  stage.stageHeight = h;
+  Event resized(EventType::RESIZE);
+  dispatchOnStage(resized);
 }
 
 Texture& textureFor(const BitmapData& data) {
@@ -389,10 +399,6 @@ void windowToStage(double wx, double wy, double& sx, double& sy) {
   const Placement p = stagePlacement();
   sx = (wx - p.tx) / p.sx;
   sy = (wy - p.ty) / p.sy;
-}
-
-void dispatchOnStage(Event& e) {
-  guard([&] { theStage().dispatchEvent(e); });
 }
 
 void dispatchKey(KeyboardEvent& e) {
