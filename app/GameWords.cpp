@@ -8,11 +8,11 @@
 
 #include "lanthorn/Col.h"
 #include "lanthorn/Convert.h"
+#include "lanthorn/Core.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/S.h"
-#include "platform/Lib.h"
 
 namespace Col = lanthorn::Col;
 namespace Convert = lanthorn::Convert;
@@ -77,7 +77,7 @@ Game::Game() {
 }
 
 void Game::defaultexit(int status) {
-  platform::Lib::exit(status);
+  lanthorn::Core::exit(status);
 }
 
 void Game::defaultplaysound(const std::string& name) {
