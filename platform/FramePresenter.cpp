@@ -39,7 +39,7 @@ struct State {
   uint32_t shownColor = 0;
 };
 
-// Never destroyed, as Lib's own state: the loop may be shut down from a destructor at exit.
+// Never destroyed, like Lib's own state, whose shutdown comes here and may run that late.
 State& state() {
   static State* const s = std::make_unique<State>().release();
   return *s;
