@@ -8,11 +8,11 @@
 
 #include "lanthorn/Col.h"
 #include "lanthorn/Convert.h"
+#include "lanthorn/Core.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/S.h"
-#include "platform/Lib.h"
 
 namespace Col = lanthorn::Col;
 namespace Convert = lanthorn::Convert;
@@ -30,7 +30,7 @@ constexpr int RANDOM_CANDIDATE_PASSES = 1000;
 }  // namespace
 
 void Game::defaultexit(int status) {
-  platform::Lib::exit(status);
+  lanthorn::Core::exit(status);
 }
 
 int Game::huecolour() {

@@ -1,15 +1,15 @@
 #include "app/Main.h"
 
+#include "lanthorn/Core.h"
 #include "lanthorn/Input.h"
 #include "lanthorn/Key.h"
-#include "platform/Lib.h"
 
 Main::Main() {
-  platform::Lib::setCloseHook([this] { return !game.quitdisabled; });
+  lanthorn::Core::setclosehook([this] { return !game.quitdisabled; });
 }
 
 Main::~Main() {
-  platform::Lib::setCloseHook(nullptr);
+  lanthorn::Core::setclosehook(nullptr);
 }
 
 void Main::update() {

@@ -1,6 +1,7 @@
 #include "lanthorn/Core.h"
 
 #include <cmath>
+#include <utility>
 
 #include "lanthorn/Convert.h"
 #include "lanthorn/Debug.h"
@@ -135,6 +136,14 @@ void Core::doupdate() {
   }
   Mouse::mousewheel = 0;
   Gfx::tempshape->graphics.frameDone();
+}
+
+void Core::exit(int status) {
+  platform::Lib::exit(status);
+}
+
+void Core::setclosehook(std::function<bool()> hook) {
+  platform::Lib::setCloseHook(std::move(hook));
 }
 
 }  // namespace lanthorn

@@ -7,6 +7,7 @@
 // Lib::milliseconds, which never stops or wraps, so the loop keeps its pace however long the
 // program runs.
 
+#include <functional>
 #include <memory>
 
 #include "platform/DisplayObject.h"
@@ -62,6 +63,12 @@ class Core : public platform::Sprite {
   virtual void ontimer();
   // One step: mouse, keys, clearing, the scene, the input line and the log.
   virtual void doupdate();
+
+  // Ends the process at once with the status, from anywhere inside the loop.
+  [[noreturn]] static void exit(int status);
+  // Asked when the window manager asks to close the window: true lets it close and the program
+  // end, false refuses. Null (the default) lets it close; SIGINT and SIGTERM are never asked.
+  static void setclosehook(std::function<bool()> hook);
 
  private:
   int addedlistener_ = 0;

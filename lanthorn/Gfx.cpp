@@ -13,6 +13,7 @@
 #include "platform/Assets.h"
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
+#include "platform/Letterbox.h"
 #include "platform/Lib.h"
 #include "platform/Trace.h"
 
@@ -24,9 +25,32 @@ namespace lanthorn::Gfx {
 
 using platform::truncToInt;
 
+namespace {
+
+// Scales the picture to the largest size at which it fits a window of width x height and
+// centres it there, with black bars on two sides where the shapes differ. A window of no size
+// leaves the picture where it was.
+void placescreen(double width, double height) {
+  const auto fit = platform::Letterbox::fit(screenwidth, screenheight, width, height);
+  if (!fit) return;
+  screen->setWidth(fit->width);
+  screen->setHeight(fit->height);
+  screen->x = fit->x;
+  screen->y = fit->y;
+}
+
+}  // namespace
+
 void init(platform::Stage* stage) {
   reset();
-  if (initrun) gfxstage = stage;
+  if (initrun) {
+    gfxstage = stage;
+    // The window's size can change while the toy runs (the screen's mode changed): the
+    // picture is fitted again, the same way, to the new size.
+    if (stage) {
+      stage->addEventListener(platform::EventType::RESIZE, [](platform::Event&) { fitscreen(); });
+    }
+  }
   clearscreeneachframe = true;
   set_linethickness(1);
 }
@@ -72,18 +96,7 @@ void updategraphicsmode() {
   if (fullscreen) {
     if (stage) stage->displayState = platform::StageDisplayState::FULL_SCREEN_INTERACTIVE;
     if (gfxstage) gfxstage->scaleMode = platform::StageScaleMode::NO_SCALE;
-    const double a = double(devicexres) / screenwidth;
-    const double b = double(deviceyres) / screenheight;
-    double k = a;
-    if (b > a) {
-      k = a;
-    } else if (a > b) {
-      k = b;
-    }
-    screen->setWidth(screenwidth * k);
-    screen->setHeight(screenheight * k);
-    screen->x = devicexres * 0.5 - screen->width() * 0.5;
-    screen->y = deviceyres * 0.5 - screen->height() * 0.5;
+    placescreen(devicexres, deviceyres);
   } else {
     if (stage) stage->displayState = platform::StageDisplayState::NORMAL;
     screen->setWidth(double(int64_t{screenscale} * screenwidth));
@@ -95,6 +108,10 @@ void updategraphicsmode() {
       gfxstage->quality = platform::StageQuality::HIGH;
     }
   }
+}
+
+void fitscreen() {
+  if (fullscreen && gfxstage && screen) placescreen(gfxstage->stageWidth, gfxstage->stageHeight);
 }
 
 void setzoom(int zoom) {

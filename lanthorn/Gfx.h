@@ -85,6 +85,11 @@ void initgfx(int width, int height, int scale);
 // Puts the stage in full screen with the picture scaled by a real factor and centred, or in a
 // window at the integer scale.
 void updategraphicsmode();
+// Fits the full-screen picture to the window's present size again, as updategraphicsmode fits
+// it to the monitor: the stage's "resize" event calls it (init listens) when the screen
+// changes mode. The picture keeps its size in logical pixels; in a window it does nothing, the
+// stage's SHOW_ALL fitting the picture there.
+void fitscreen();
 void setzoom(int zoom);
 // Draws into the backbuffer from now on.
 void drawtoscreen();

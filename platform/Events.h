@@ -52,6 +52,7 @@ inline constexpr const char* MOUSE_WHEEL = "mouseWheel";
 inline constexpr const char* MOUSE_MOVE = "mouseMove";
 inline constexpr const char* MOUSE_LEAVE = "mouseLeave";
 inline constexpr const char* SOUND_COMPLETE = "soundComplete";
+inline constexpr const char* RESIZE = "resize";
 }  // namespace EventType
 
 // Listeners are called in the order they were added. addEventListener returns an id that

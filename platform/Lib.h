@@ -1,23 +1,29 @@
 #pragma once
 
 // The application shell of the display framework: the one window with its stage and root
-// container, the event loop, the millisecond clock and the uncaught-error path.
+// container, the event loop, the millisecond clock and the uncaught-error path. At start SDL's
+// video driver is chosen (VideoDriver.h), then the window's renderer (RendererChoice.h).
 //
 // The event loop (Lib::create, or Lib::start + Lib::poll for tests) runs everything on the
 // main thread, one callback at a time. Each poll of the loop, in order:
-//   1. drains SDL's events: key-down and text-input become one "keyDown" KeyboardEvent with
-//      keyCode and charCode, key-up becomes "keyUp", mouse buttons, wheel, motion and the
-//      pointer leaving the window become the stage's MouseEvents, all of them dispatched on
-//      the stage; a close request of the window manager ends the loop unless the close hook
-//      refuses it (setCloseHook), and SIGINT or SIGTERM end it in any case;
+//   1. drains SDL's events (SdlEvents.h): key-down and text-input become one "keyDown"
+//      KeyboardEvent with keyCode and charCode, key-up becomes "keyUp", mouse buttons, wheel,
+//      motion and the pointer leaving the window become the stage's MouseEvents, all of them
+//      dispatched on the stage; a change of the window's size in pixels (the screen's mode
+//      changed, say) sets the stage's stageWidth and stageHeight and dispatches a "resize"
+//      Event on the stage; a close request of the window manager ends the loop unless the close
+//      hook refuses it (setCloseHook), and SIGINT or SIGTERM end it in any case;
 //   2. polls the repeating timers (each fires at most once a poll, see Timer.h);
 //   3. runs the poll hooks (addPollHook), e.g. to deliver sound-completion events that a
 //      background thread has queued;
 //   4. polls the asset store's live reload (it does nothing unless "-livereload" was given);
-//   5. applies a change of the stage's displayState to the window (full screen or a window);
-//   6. when a timer fired (or the window needs it), shows the stage: every Bitmap on it is
-//      uploaded and drawn scaled and placed as its x, y, width and height say, with nearest
-//      sampling, over the stage colour. Nothing is ever shown from inside a callback.
+//   5. applies a change of the stage's displayState to the window (full screen or a window),
+//      with a "resize" Event as above when the window's size changes with it;
+//   6. when a timer fired (or the window needs it), shows the stage (FramePresenter.h): every
+//      Bitmap on it is uploaded and drawn scaled and placed as its x, y, width and height say,
+//      with nearest sampling, over the stage colour; with the stage's scaleMode SHOW_ALL in a
+//      window, the stage of the requested size is fitted into the window first (Letterbox.h).
+//      Nothing is ever shown from inside a callback.
 // An error that escapes any callback takes the uncaught-error path: an "uncaughtError" event
 // is dispatched through Lib::current()->loaderInfo; unless a listener calls preventDefault,
 // the error's text and a line break go to standard error and the process ends with status 1.

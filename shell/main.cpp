@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     Main::registerclass();
     platform::Lib::setPackage("Your name here", "quorlen", "com.joryvalcourtgames.quorlen",
                               "1.0.0");
-    platform::Lib::create([&root] { oninit(root); }, 768, 432, 60.0, 0x000000, 0x9D, "Quorlen",
+    namespace Flags = platform::WindowFlags;
+    const int flags = Flags::FULLSCREEN | Flags::RESIZABLE | Flags::HARDWARE | Flags::VSYNC |
+                      Flags::ALLOW_SHADERS;
+    platform::Lib::create([&root] { oninit(root); }, 768, 432, 60.0, 0x000000, flags, "Quorlen",
                           nullptr, nullptr);
   } catch (const std::exception& e) {
     platform::Lib::showErrorBox(e.what());

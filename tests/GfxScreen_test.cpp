@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "lanthorn/Gfx.h"
+#include "lanthorn/Mouse.h"
 #include "lanthorn/Text.h"
 #include "platform/Lib.h"
 #include "tests/support/Headless.h"
@@ -157,6 +159,85 @@ TEST(LogicalScreen, TheWindowShowsThePictureScaledAndCentredWithBlackBars) {
   EXPECT_EQ(at(4, 3), 0x00FF00u);
   EXPECT_EQ(at(7, 1), 0xFF0000u);
   EXPECT_EQ(at(3, 6), 0xFF0000u);
+}
+
+// The one window the headless start opened.
+SDL_Window* theWindow() {
+  for (Uint32 id = 1; id < 64; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+// The screen changes mode while the toy runs: the window follows, and the picture is fitted
+// again as at start, keeping its size in logical pixels; the pointer maps through the new fit.
+TEST(LogicalScreen, ThePictureIsFittedAgainWhenTheWindowChangesSize) {
+  struct Change {
+    int width, height;
+    double k, x, y;
+  };
+  struct Case {
+    const char* name;
+    double monitorWidth, monitorHeight;
+    int screenwidth;
+    std::vector<Change> changes;
+  };
+  const std::vector<Case> cases = {
+      {"1920x1080 to 1280x720 to 1024x768 and back",
+       1920,
+       1080,
+       384,
+       {{1280, 720, 10.0 / 3, 0, 0}, {1024, 768, 8.0 / 3, 0, 96}, {1920, 1080, 5, 0, 0}}},
+      {"1280x720 grown to 1920x1080", 1280, 720, 384, {{1920, 1080, 5, 0, 0}}},
+      {"1440x900 to 1920x1080: bars at the sides", 1440, 900, 345, {{1920, 1080, 5, 97.5, 0}}},
+      {"1920x1080 to 1280x1024", 1920, 1080, 384, {{1280, 1024, 10.0 / 3, 0, 152}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::Headless app({c.monitorWidth, c.monitorHeight, nullptr});
+    SDL_Window* window = theWindow();
+    ASSERT_NE(window, nullptr);
+    for (const Change& change : c.changes) {
+      SCOPED_TRACE(testing::Message() << "window " << change.width << "x" << change.height);
+      SDL_SetWindowSize(window, change.width, change.height);
+      app.poll();
+      ASSERT_EQ(app.stage().stageWidth, change.width);
+      ASSERT_EQ(app.stage().stageHeight, change.height);
+      // The picture keeps its logical size and is scaled and placed anew.
+      EXPECT_EQ(Gfx::screenwidth, c.screenwidth);
+      EXPECT_EQ(Gfx::screenheight, 216);
+      EXPECT_EQ(Gfx::backbuffer->width(), c.screenwidth);
+      EXPECT_NEAR(Gfx::screen->scaleX, change.k, 1e-12);
+      EXPECT_NEAR(Gfx::screen->scaleY, change.k, 1e-12);
+      EXPECT_NEAR(Gfx::screen->x, change.x, 1e-9);
+      EXPECT_NEAR(Gfx::screen->y, change.y, 1e-9);
+      // The window shows it there: the picture in the middle, black bars where it is not.
+      Gfx::clearscreen(0xFF0000);
+      int w = 0, h = 0;
+      const std::vector<uint32_t> pixels = platform::Lib::readWindowPixels(w, h);
+      ASSERT_EQ(w, change.width);
+      ASSERT_EQ(h, change.height);
+      auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF; };
+      EXPECT_EQ(at(w / 2, h / 2), 0xFF0000u);
+      EXPECT_EQ(at(w - 1 - int(change.x) - 1, h - 1 - int(change.y) - 1), 0xFF0000u);
+      if (change.y >= 1) {
+        EXPECT_EQ(at(w / 2, 0), 0u);
+        EXPECT_EQ(at(w / 2, h - 1), 0u);
+      }
+      if (change.x >= 1) {
+        EXPECT_EQ(at(0, h / 2), 0u);
+        EXPECT_EQ(at(w - 1, h / 2), 0u);
+      }
+      // The pointer over logical pixel (10, 20) of the picture reads as that pixel.
+      platform::Lib::current()->mouseX = change.x + change.k * 10.25;
+      platform::Lib::current()->mouseY = change.y + change.k * 20.25;
+      Gfx::skiprender = true;
+      app.root().doupdate();
+      Gfx::skiprender = false;
+      EXPECT_EQ(lanthorn::Mouse::x, 10);
+      EXPECT_EQ(lanthorn::Mouse::y, 20);
+    }
+  }
 }
 
 }  // namespace

@@ -682,6 +682,29 @@ TEST(MouseEvents, SdlMouseBecomesStageEvents) {
   EXPECT_DOUBLE_EQ(platform::Lib::current()->mouseY, 51);
 }
 
+// A change of the window's size in pixels is announced on the stage, once, with the stage's size
+// already the new one; a window event that changes nothing is not.
+TEST(Loop, TheStageAnnouncesAChangeOfTheWindowsSize) {
+  testsupport::Headless app;
+  std::vector<std::string> seen;
+  app.stage().addEventListener(platform::EventType::RESIZE, [&](platform::Event&) {
+    seen.push_back(std::to_string(app.stage().stageWidth) + "x" +
+                   std::to_string(app.stage().stageHeight));
+  });
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  testsupport::Headless::pushSdl(e);
+  app.poll();
+  EXPECT_TRUE(seen.empty());
+  app.stage().displayState = platform::StageDisplayState::NORMAL;
+  app.poll();
+  app.stage().displayState = platform::StageDisplayState::FULL_SCREEN_INTERACTIVE;
+  app.poll();
+  app.poll();
+  EXPECT_EQ(seen, (std::vector<std::string>{"768x432", "1920x1080"}));
+}
+
 TEST(Loop, WindowCloseEndsTheLoop) {
   testsupport::Headless app;
   SDL_Event quit{};
