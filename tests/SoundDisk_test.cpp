@@ -56,6 +56,7 @@ class DiskAudio : public ::testing::Test {
   void open(const std::string& delayMs) {
     if (!delayMs.empty()) delay.emplace("SDL_DISKAUDIODELAY", delayMs);
     mixer = SoundSystem::makeMixer();
+    mixer->awaitDevice();
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     int frequency = 0, channels = 0;
     Uint16 format = 0;
