@@ -3,6 +3,21 @@
 // stream. SDL_mixer reports the end of a channel or of the music on its audio thread: the
 // callbacks only note the voice in a queue, which the main thread empties through takeFinished.
 //
+// Threads. Everything of the SoundBackend is called on the main thread, the event loop's, and
+// never waits on the sound server: a server may accept a connection and never answer, and
+// SDL's audio start and its opening of a device then wait for half a minute each. So every try
+// to open the device runs on a thread of its own, the opening thread, started by the main
+// thread and joined by it once the try is over: it asks the sound server for its devices,
+// starts SDL's audio where it is not started, and opens SDL_mixer (or, failing, stops SDL's
+// audio again). While it runs, the main thread makes no call into SDL's audio or SDL_mixer
+// and keeps its hands off what the try writes (the Opening, audioStarted_); the mixer is silent
+// meanwhile, as without a device. Once the try is over, the main thread alone calls SDL_mixer
+// again: it takes the open device, loads the sounds and plays the held song. A mixer that
+// cannot start the opening thread stays silent, says so once, and tries again later. Only one
+// try runs at a time, in the whole process: a mixer claims the device (openMixer) before it
+// starts one. The mixer must be made after SDL's start where the main thread starts SDL, so
+// that the two threads never start SDL's parts at the same time.
+//
 // Locking: the voice of each mixer channel and of the music stream is read by the callbacks
 // and written by the main thread under one mutex, which is never held while calling into
 // SDL_mixer (whose callbacks run with the audio device locked), so the two cannot deadlock. The
@@ -23,9 +38,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +66,8 @@ constexpr int kMostChannels = 512;
 constexpr double kRetryMs = 3000;
 // The ids SDL gives open audio devices are small numbers from 1.
 constexpr SDL_AudioDeviceID kMostDeviceIds = 32;
+// How long awaitDevice waits for a try to open the device, in milliseconds.
+constexpr int kMostAwaitMs = 5000;
 
 // A sound file as the mixer holds it: decoded into a chunk (an effect) or opened for streaming
 // (a song) while the device is open, and nothing but its path while it is not.
@@ -77,26 +98,43 @@ class MixerBuffer : public SoundBuffer {
 };
 
 class Mixer;
-Mixer* openMixer = nullptr;  // the one mixer with the device open, for SDL_mixer's callbacks
+// The one mixer that has the device open or is trying to open it (main thread only), for
+// SDL_mixer's callbacks too, which are set only while it is open.
+Mixer* openMixer = nullptr;
+
+// One try to open the device, run on the opening thread. What the try found is written there
+// before `over` is set, and read on the main thread once it has joined the thread.
+struct Opening {
+  std::thread thread;
+  std::atomic<bool> over{false};
+  bool opened = false;
+  std::string why;  // why it did not open
+  SDL_AudioDeviceID device = 0;
+  int frequency = kFrequency;
+  int frameBytes = 4;
+};
 
 class Mixer : public SoundBackend {
  public:
-  Mixer() {
+  explicit Mixer(SoundSystem::StartThread startThread) : startThread_(std::move(startThread)) {
     if (openMixer) {
       trace("Sound is off: the audio device is already open");
       return;
     }
     silenceAlsaErrors();
-    if (std::string why; !openDevice(why)) {
-      trace("Sound is off: no audio device (" + why + ")");
-      waitForDevice();
-    }
+    waiting_ = true;
+    startOpening();
   }
 
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   ~Mixer() override {
+    // A try that runs is waited for: it may have opened the device, which is closed below.
+    if (opening_) {
+      opening_->thread.join();
+      open_ = std::exchange(opening_, nullptr)->opened;
+    }
     if (open_) {
       Mix_ChannelFinished(nullptr);
       Mix_HookMusicFinished(nullptr);
@@ -106,10 +144,8 @@ class Mixer : public SoundBackend {
     voices_.clear();
     // No chunk or song outlives the device it was loaded for.
     unloadAll();
-    if (open_) {
-      Mix_CloseAudio();
-      openMixer = nullptr;
-    }
+    if (open_) Mix_CloseAudio();
+    if (openMixer == this) openMixer = nullptr;
     stopAudio();
   }
 
@@ -222,18 +258,27 @@ class Mixer : public SoundBackend {
       if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) closeDevice();
       return;
     }
+    if (opening_) {
+      if (opening_->over.load(std::memory_order_acquire)) {
+        opening_->thread.join();
+        takeOpening();
+      }
+      return;
+    }
     if (!waiting_) return;
     const double now = Lib::milliseconds();
     if (!added_.exchange(false) && now < nextTry_) return;
     nextTry_ = now + kRetryMs;
     if (openMixer) return;  // another mixer has the device
-    if (std::string why; !openDevice(why)) return;
-    waiting_ = false;
-    trace("Sound is on again");
-    for (const auto& held : buffers_) {
-      if (auto buffer = held.lock()) loadInto(*buffer);
+    startOpening();
+  }
+
+  void awaitDevice() override {
+    if (!opening_) return;
+    for (int ms = 0; ms < kMostAwaitMs && !opening_->over.load(std::memory_order_acquire); ms++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    playHeldSong();
+    checkDevice();
   }
 
  private:
@@ -246,18 +291,41 @@ class Mixer : public SoundBackend {
     int volume;  // the mixer's volume, 0 to MIX_MAX_VOLUME
   };
 
-  // Opens the device (and SDL's audio first where it is not started); false with the reason
-  // when there is none.
-  bool openDevice(std::string& why) {
+  // Starts a try to open the device on the opening thread; without a thread for it, the mixer
+  // says so (once) and waits for the next try.
+  void startOpening() {
+    auto opening = std::make_unique<Opening>();
+    try {
+      opening->thread = startThread_([this, o = opening.get()] {
+        openDevice(*o);
+        o->over.store(true, std::memory_order_release);
+      });
+    } catch (const std::system_error& e) {
+      if (!threadFailed_) {
+        trace(std::string("Sound is off: cannot start a thread to open the audio device (") +
+              e.what() + ")");
+      }
+      threadFailed_ = true;
+      tried_ = true;
+      waitForDevice();
+      return;
+    }
+    openMixer = this;
+    opening_ = std::move(opening);
+  }
+
+  // On the opening thread: opens the device (and SDL's audio first where it is not started),
+  // or tells why it cannot.
+  void openDevice(Opening& o) {
     const bool starting = !audioStarted_;
     if (starting) {
       if (pulseServerWithoutDevices()) {
-        why = "the sound server has no output";
-        return false;
+        o.why = "the sound server has no output";
+        return;
       }
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-        return false;
+        o.why = SDL_GetError();
+        return;
       }
       audioStarted_ = true;
       SDL_AddEventWatch(&Mixer::watchDevices, this);
@@ -268,26 +336,43 @@ class Mixer : public SoundBackend {
       wasOpen[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
     }
     if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, 1024) != 0) {
-      why = Mix_GetError();
+      o.why = Mix_GetError();
       // SDL's audio started for this try is stopped again, so that the next try takes the best
       // driver there is then (a sound server started since, say). Once a device was open,
       // SDL's audio is kept: it reports the devices that are added.
       if (starting) stopAudio();
-      return false;
+      return;
     }
     // SDL_mixer does not tell which device it opened: the one that plays now and did not.
-    device_ = 0;
-    for (SDL_AudioDeviceID id = 1; id <= kMostDeviceIds && device_ == 0; id++) {
-      if (!wasOpen[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    for (SDL_AudioDeviceID id = 1; id <= kMostDeviceIds && o.device == 0; id++) {
+      if (!wasOpen[id] && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) o.device = id;
     }
-    added_ = false;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    frameBytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    frequency_ = frequency;
+    o.frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    o.frequency = frequency;
+    o.opened = true;
+  }
+
+  // On the main thread, once the opening thread is joined: takes the device it opened, loads
+  // every sound still held and plays the held song; or, without a device, waits for the next
+  // try.
+  void takeOpening() {
+    const std::unique_ptr<Opening> o = std::move(opening_);
+    const bool first = !std::exchange(tried_, true);
+    if (!o->opened) {
+      openMixer = nullptr;
+      if (first) trace("Sound is off: no audio device (" + o->why + ")");
+      waitForDevice();
+      return;
+    }
+    device_ = o->device;
+    frequency_ = o->frequency;
+    frameBytes_ = o->frameBytes;
+    added_ = false;
     open_ = true;
-    openMixer = this;
+    waiting_ = false;
     if (wakeEvent_ == static_cast<Uint32>(-1)) wakeEvent_ = SDL_RegisterEvents(1);
     const int allocated = Mix_AllocateChannels(kFirstChannels);
     {
@@ -297,7 +382,11 @@ class Mixer : public SoundBackend {
     }
     Mix_ChannelFinished(&Mixer::channelDone);
     Mix_HookMusicFinished(&Mixer::musicDone);
-    return true;
+    if (!first) trace("Sound is on again");
+    for (const auto& held : buffers_) {
+      if (auto buffer = held.lock()) loadInto(*buffer);
+    }
+    playHeldSong();
   }
 
   // The device is gone: the effects that were playing are over, the song is held to play on
@@ -328,6 +417,7 @@ class Mixer : public SoundBackend {
     open_ = false;
     openMixer = nullptr;
     device_ = 0;
+    waiting_ = true;
     waitForDevice();
   }
 
@@ -338,10 +428,7 @@ class Mixer : public SoundBackend {
     audioStarted_ = false;
   }
 
-  void waitForDevice() {
-    waiting_ = true;
-    nextTry_ = Lib::milliseconds() + kRetryMs;
-  }
+  void waitForDevice() { nextTry_ = Lib::milliseconds() + kRetryMs; }
 
   // While the device is away a song that starts is held, to play once it is back; the song held
   // before is over without an end.
@@ -512,9 +599,14 @@ class Mixer : public SoundBackend {
     SDL_PushEvent(&e);  // fails harmlessly when no event loop runs
   }
 
+  const SoundSystem::StartThread startThread_;
+  std::unique_ptr<Opening> opening_;  // the try that runs
+  // SDL's audio subsystem, started by this mixer: the opening thread's while a try runs.
+  bool audioStarted_ = false;
   bool open_ = false;
-  bool audioStarted_ = false;  // SDL's audio subsystem, started by this mixer
-  bool waiting_ = false;       // for a device to open, trying again at nextTry_
+  bool waiting_ = false;  // for a device to open, trying again at nextTry_ (or trying now)
+  bool tried_ = false;    // a try to open the device has ended
+  bool threadFailed_ = false;
   double nextTry_ = 0;
   SDL_AudioDeviceID device_ = 0;  // SDL's id of the open device
   std::atomic<bool> added_{false};
@@ -534,8 +626,11 @@ class Mixer : public SoundBackend {
 
 }  // namespace
 
-std::unique_ptr<SoundBackend> SoundSystem::makeMixer() {
-  return std::make_unique<Mixer>();
+std::unique_ptr<SoundBackend> SoundSystem::makeMixer(StartThread startThread) {
+  if (!startThread) {
+    startThread = [](std::function<void()> fn) { return std::thread(std::move(fn)); };
+  }
+  return std::make_unique<Mixer>(std::move(startThread));
 }
 
 }  // namespace platform

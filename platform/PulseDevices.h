@@ -6,7 +6,8 @@ namespace platform {
 // no input device at all (one whose only output was removed, say). SDL 2.26 ends the process
 // with a segmentation fault in its start then, so the mixer starts it only once the server has
 // its devices. False when SDL is told to use another driver, or when no server answers within a
-// second (it is never started for the question).
+// second (it is never started for the question). The mixer asks on its opening thread, never on
+// the event loop's: the answer may take that second.
 bool pulseServerWithoutDevices();
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Events.h"
@@ -44,8 +46,13 @@ class SoundBackend {
   // The voices that have played to their end since the last call, oldest first, each once.
   virtual std::vector<int> takeFinished() = 0;
   // Called before takeFinished on every poll: a backend whose device can go away and come back
-  // closes and opens it here.
+  // closes and opens it here. It never waits for the device: a try to open it runs on a thread
+  // of its own, and what it found is taken at a later call.
   virtual void checkDevice() {}
+  // Waits until the try to open the device that runs, if one does, is over (at most 5 seconds),
+  // and takes what it found as checkDevice would. For tests, which look at the device next; the
+  // event loop never waits for the device.
+  virtual void awaitDevice() {}
 };
 
 class SoundChannel;
@@ -62,13 +69,22 @@ void setBackend(SoundBackend* backend);
 // Counts the changes of backend, so that caches of loaded sounds know when they are stale.
 int backendGeneration();
 
-// An SDL_mixer backend. It opens the audio device at once; when there is none it is silent
-// (loads give silent sounds of length 0, nothing plays) and writes one trace line. When its
-// device goes away it falls silent the same way. Either way it opens a device again as soon as
-// one is added, or on a try every few seconds, loads again every sound still held and plays on
-// the song that was playing or has been started since; effects that were playing are over (they
-// complete). Only one can be open at a time; the device is closed when it is destroyed.
-std::unique_ptr<SoundBackend> makeMixer();
+// Starts a thread that runs fn, or throws std::system_error as std::thread does when none can be
+// started (where the user's processes are at their limit, say).
+using StartThread = std::function<std::thread(std::function<void()>)>;
+
+// An SDL_mixer backend. It starts to open the audio device at once, on a thread of its own
+// (started by startThread; by default a std::thread), and is silent until the device is open
+// (loads give silent sounds of length 0, effects do not play, a song waits). When there is no
+// device it stays silent and writes one trace line. When its device goes away it falls silent
+// the same way. Either way it opens a device again as soon as one is added, or on a try every
+// few seconds, loads again every sound still held and plays on the song that was playing or has
+// been started since; effects that were playing are over (they complete). Without a thread to
+// open the device on, it is silent, says so once, and tries again every few seconds. Only one
+// can be open at a time; the device is closed when it is destroyed, after any try to open it
+// that runs has ended. Everything of it is called on the main thread, after SDL's start where
+// the main thread starts SDL.
+std::unique_ptr<SoundBackend> makeMixer(StartThread startThread = {});
 
 // Lets the backend look after its device, then dispatches "soundComplete" on every channel
 // whose sound has played to its end since the last call, on the main thread. The event loop

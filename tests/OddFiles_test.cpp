@@ -268,6 +268,7 @@ TEST(OddSoundFile, IsRefusedBeforeTheMixerOpensIt) {
   const testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   const testsupport::ScopedEnv output("SDL_DISKAUDIOFILE", folder + "/out.raw");
   const std::unique_ptr<platform::SoundBackend> mixer = platform::SoundSystem::makeMixer();
+  mixer->awaitDevice();
   const std::string path = folder + "/beep.ogg";
   ASSERT_EQ(mixer->load(path, false), nullptr) << "the mixer did not open";
 

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,8 +71,9 @@ class DeviceComesAndGoes : public ::testing::Test {
   }
 
   // A mixer in place, with the toy's sounds registered and the song started 10 s in.
-  void openWithTheToysSounds() {
-    mixer = SoundSystem::makeMixer();
+  void openWithTheToysSounds(SoundSystem::StartThread startThread = {}) {
+    mixer = SoundSystem::makeMixer(std::move(startThread));
+    mixer->awaitDevice();
     SoundSystem::setBackend(mixer.get());
     testsupport::resetMusic();
     Music::loadsound("beep3", 0.5);
@@ -77,8 +81,12 @@ class DeviceComesAndGoes : public ::testing::Test {
     Music::play("grabthem", 10);
   }
 
-  // One poll of the event loop.
-  void poll() { SoundSystem::dispatchCompletions(); }
+  // One poll of the event loop, and the outcome of the try to open the device it started, which
+  // runs on a thread of its own (a poll takes it once the try is over).
+  void poll() {
+    SoundSystem::dispatchCompletions();
+    mixer->awaitDevice();
+  }
 
   // Waits until the device has written `seconds` of sound since it opened; the loudest sample
   // of it, from 0 to 1.
@@ -270,6 +278,108 @@ TEST_F(DeviceComesAndGoes, AMixerWithoutADeviceOpensOneLater) {
   ASSERT_EQ(traces.size(), 2u);
   EXPECT_NE(traces[0].find("Sound is off: no audio device ("), std::string::npos) << traces[0];
   EXPECT_NE(traces[1].find("Sound is on again"), std::string::npos) << traces[1];
+}
+
+// Without a thread to open the device on (the user's processes at their limit, say) the mixer
+// is silent and says so once; a later try, once a thread starts, opens the device, and the song
+// plays.
+TEST_F(DeviceComesAndGoes, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStarts) {
+  int refusals = 3;
+  openWithTheToysSounds([&](std::function<void()> fn) {
+    if (refusals > 0) {
+      --refusals;
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(fn));
+  });
+  EXPECT_EQ(playingDevice(), 0u);
+  EXPECT_EQ(Music::musicchan.at(0)->length(), 0);
+  for (int i = 0; i < 2; i++) {
+    now += 3000;
+    poll();
+    EXPECT_EQ(playingDevice(), 0u);
+  }
+  EXPECT_EQ(refusals, 0);
+  now += 3000;
+  poll();
+  ASSERT_NE(playingDevice(), 0u);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_NEAR(Music::efchan.at(0)->length(), 220, 1);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_NE(traces[0].find("Sound is off: cannot start a thread to open the audio device ("),
+            std::string::npos)
+      << traces[0];
+  EXPECT_NE(traces[1].find("Sound is on again"), std::string::npos) << traces[1];
+}
+
+// A sound server that takes connections and never answers, as a wedged one does: it listens
+// and never accepts. Gone (closed) when the object is.
+class SilentServer {
+ public:
+  SilentServer() {
+    std::filesystem::create_directories(folder_);
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketPath();
+    if (fd_ < 0 || path.size() >= sizeof address.sun_path) return;
+    path.copy(address.sun_path, path.size());
+    listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(fd_, 16) == 0;
+  }
+  ~SilentServer() {
+    close();
+    std::filesystem::remove_all(folder_);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  bool listening() const { return listening_; }
+  std::string socketPath() const { return (folder_ / "native").string(); }
+  // The server goes: a connection waiting for it fails at once.
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  const std::filesystem::path folder_ =
+      std::filesystem::temp_directory_path() / ("quorlen-silent-" + std::to_string(getpid()));
+  int fd_ = -1;
+  bool listening_ = false;
+};
+
+// SDL's audio waits half a minute at its start for a server that never answers. The loop goes on
+// meanwhile: the mixer is made, sounds load and play silently, polls past many retries come back
+// at once. Once the server is gone the try ends, and the mixer says that sound is off.
+TEST_F(DeviceComesAndGoes, TheLoopNeverWaitsForASilentSoundServer) {
+  ScopedEnv pulseDriver{"SDL_AUDIODRIVER", "pulseaudio"};
+  SilentServer server;  // gone before the mixer, whose end waits for its try
+  ASSERT_TRUE(server.listening());
+  ScopedEnv pulse{"PULSE_SERVER", "unix:" + server.socketPath()};
+  const auto began = std::chrono::steady_clock::now();
+  mixer = SoundSystem::makeMixer();
+  SoundSystem::setBackend(mixer.get());
+  const auto beep = mixer->load(QUORLEN_BINARY_DIR "/data/sounds/beep1.ogg", false);
+  const auto song = mixer->load(QUORLEN_BINARY_DIR "/data/music/grabthem.ogg", true);
+  ASSERT_TRUE(beep && song);
+  EXPECT_EQ(song->length(), 0);
+  EXPECT_FALSE(platform::Sound(beep).play()->playing());
+  const auto playing = platform::Sound(song).play();
+  for (int i = 0; i < 10; i++) {
+    now += 3000;
+    SoundSystem::dispatchCompletions();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+  EXPECT_TRUE(playing->playing()) << "the song waits for the device";
+  EXPECT_TRUE(traces.empty());
+
+  server.close();
+  mixer->awaitDevice();
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_NE(traces[0].find("Sound is off: no audio device ("), std::string::npos) << traces[0];
+  SoundSystem::setBackend(nullptr);
+  mixer.reset();
 }
 
 }  // namespace

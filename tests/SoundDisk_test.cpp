@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -56,6 +57,8 @@ class DiskAudio : public ::testing::Test {
   void open(const std::string& delayMs) {
     if (!delayMs.empty()) delay.emplace("SDL_DISKAUDIODELAY", delayMs);
     mixer = SoundSystem::makeMixer();
+    mixer->awaitDevice();
+    mixer->awaitDevice();
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -98,10 +101,15 @@ class DiskAudio : public ::testing::Test {
 
 // The mixer, slow to come back from starting a voice: it returns only once the device has mixed
 // two more buffers, as when the main thread is held up right after a start. A volume set only
-// after the start then comes too late for those buffers.
+// after the start then comes too late for those buffers. With `kept` above 0, the output keeps
+// only the first `kept` buffers from the last start on, and is silent elsewhere: runs that stop
+// the voice at different times then all give the same stretch of it.
 class SlowToStart : public platform::SoundBackend {
  public:
-  explicit SlowToStart(platform::SoundBackend& mixer) : mixer_(mixer) {
+  SlowToStart(platform::SoundBackend& mixer, int kept) : mixer_(mixer), kept_(kept) {
+    for (SDL_AudioDeviceID id = 1; id <= 32 && device_ == 0; id++) {
+      if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    }
     Mix_SetPostMix(&SlowToStart::mixed, this);
   }
   ~SlowToStart() override { Mix_SetPostMix(nullptr, nullptr); }
@@ -113,7 +121,12 @@ class SlowToStart : public platform::SoundBackend {
   }
   int start(const std::shared_ptr<platform::SoundBuffer>& buffer, double startMs, int times,
             const platform::SoundTransform& transform) override {
+    // The device is locked while the voice starts (the mixer locks it again, to start it): the
+    // voice sounds from the first buffer mixed after those counted here.
+    SDL_LockAudioDevice(device_);
+    started_ = buffers_.load();
     const int voice = mixer_.start(buffer, startMs, times, transform);
+    SDL_UnlockAudioDevice(device_);
     waitForBuffers(2);
     return voice;
   }
@@ -133,16 +146,27 @@ class SlowToStart : public platform::SoundBackend {
   }
 
  private:
-  static void SDLCALL mixed(void* self, Uint8*, int) {
-    ++static_cast<SlowToStart*>(self)->buffers_;
+  // On the audio thread, with the device locked.
+  static void SDLCALL mixed(void* self, Uint8* stream, int bytes) {
+    auto* slow = static_cast<SlowToStart*>(self);
+    const int buffer = slow->buffers_++;
+    const int from = slow->started_;
+    if (slow->kept_ > 0 && (from < 0 || buffer < from || buffer >= from + slow->kept_)) {
+      std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    }
   }
 
   platform::SoundBackend& mixer_;
+  const int kept_;
+  SDL_AudioDeviceID device_ = 0;
   std::atomic<int> buffers_{0};
+  std::atomic<int> started_{-1};  // the buffers mixed before the last start
 };
 
 // Effects and songs sound at their level from their first sample on, however slow the start:
-// the loudest sample of the whole output is the loudest at full level times the volume.
+// the loudest sample of the whole output is the loudest at full level times the volume. The
+// effect is heard whole; of the song, every run keeps the same stretch, its first 20 buffers
+// (the song plays on until the main thread stops it, later in one run than in another).
 TEST_F(DiskAudio, SoundsAreAtTheirLevelFromTheFirstSample) {
   struct Case {
     const char* name;
@@ -158,14 +182,14 @@ TEST_F(DiskAudio, SoundsAreAtTheirLevelFromTheFirstSample) {
       SCOPED_TRACE(std::string(song ? "song, " : "effect, ") + c.name);
       open("0");
       {
-        SlowToStart slow(*mixer);
+        SlowToStart slow(*mixer, song ? 20 : 0);
         SoundSystem::setBackend(&slow);
         Music::loadsound("beep3", c.level);
         Music::loadsong("grabthem", c.level);
         Music::globalsound = c.master;
         if (song) {
           Music::play("grabthem");
-          slow.waitForBuffers(c.level * c.master == 1 ? 40 : 20);  // more for the reference
+          slow.waitForBuffers(20);
           Music::stop();
         } else {
           Music::playsound("beep3");

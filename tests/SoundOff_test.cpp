@@ -39,6 +39,7 @@ TEST(SoundOff, NoDeviceWritesOneLineThatSoundIsOff) {
     testing::internal::CaptureStderr();
     {
       auto mixer = platform::SoundSystem::makeMixer();
+      mixer->awaitDevice();
       // Silent: sounds load with length 0.
       auto sound = mixer->load(QUORLEN_BINARY_DIR "/data/sounds/beep1.ogg", false);
       ASSERT_TRUE(sound);

@@ -164,6 +164,7 @@ class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mixer = SoundSystem::makeMixer();
+    mixer->awaitDevice();
     SoundSystem::setBackend(mixer.get());
   }
   void TearDown() override {
@@ -238,6 +239,7 @@ TEST(MixerWithoutDevice, RunsOnSilentlyWithOneTraceLine) {
   std::vector<std::string> lines;
   platform::setTraceSink([&](const std::string& line) { lines.push_back(line); });
   auto mixer = SoundSystem::makeMixer();
+  mixer->awaitDevice();
   SoundSystem::setBackend(mixer.get());
   auto buffer = mixer->load(kData + "data/sounds/beep1.ogg", false);
   ASSERT_TRUE(buffer);

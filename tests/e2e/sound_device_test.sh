@@ -2,12 +2,15 @@
 # The real program playing through a PulseAudio sound server of its own whose only output, a
 # null sink, is removed and added again, as when a monitor with the speakers sleeps and wakes:
 # the song is heard on the sink's monitor before, and again after. Then a program started
-# while no sound server runs at all, and one started while the server has no device: each says
-# that sound is off, and once the server is there with its output, its song is heard.
+# while no sound server runs at all, one started while the server has no device, and one started
+# while it has a microphone alone: each says that sound is off, and once the server is there
+# with its output, its song is heard. Last, a sound server that takes connections and never
+# answers (a wedged one): the program answers a typed word at once all the same, and Escape
+# ends it.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
-for tool in pulseaudio pactl parec; do
+for tool in pulseaudio pactl parec python3; do
   command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/setup installs it)"
 done
 
@@ -16,12 +19,13 @@ mkdir -m 700 "$pulse"
 export PULSE_SERVER=unix:$pulse/native
 PULSE_PID=
 
-# pulse_start [bare]: the server, reached only through its socket in $pulse, with one null sink
-# "out" (made before the socket, so that no client ever finds the server without it), or with
-# no device at all.
+# pulse_start [bare|mic]: the server, reached only through its socket in $pulse, with one null
+# sink "out" (made before the socket, so that no client ever finds the server without it), with
+# no device at all, or with one null source "mic" alone.
 pulse_start() {
   local sink=(--load="module-null-sink sink_name=out")
   [ "${1:-}" = bare ] && sink=()
+  [ "${1:-}" = mic ] && sink=(--load="module-null-source source_name=mic")
   # -n: none of the system's modules. Root may run it this way too (it only warns).
   HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --log-target=stderr "${sink[@]}" \
@@ -148,4 +152,58 @@ expect_sound "once the sound server had an output"
 quit
 grep -q "Sound is off: no audio device (the sound server has no output)" "$E2E_STDOUT" ||
   e2e_fail "the program did not say that the sound server had no output"
+
+# A sound server with a microphone and no output at the start.
+pulse_stop
+pulse_start mic
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+e2e_type "music"
+e2e_key Return
+sleep 1
+e2e_alive "$E2E_APP_PID" || e2e_fail "the program ended with a microphone alone on the sound server"
+pactl load-module module-null-sink sink_name=out >/dev/null
+wait_streams 1 10
+expect_sound "once the sound server with a microphone had an output"
+quit
+grep -q "Sound is off: no audio device (the sound server has no output)" "$E2E_STDOUT" ||
+  e2e_fail "the program did not say that the sound server with a microphone had no output"
+
+# A sound server that takes connections and never answers: a socket that is listened on, whose
+# connections are accepted and kept, silent.
+pulse_stop
+rm -f "$pulse/native"
+python3 -c '
+import socket, sys
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(16)
+kept = []
+while True:
+    kept.append(server.accept()[0])
+' "$pulse/native" &
+PULSE_PID=$!
+for _ in $(seq 100); do
+  [ -S "$pulse/native" ] && break
+  sleep 0.05
+done
+[ -S "$pulse/native" ] || e2e_fail "the silent server did not start"
+e2e_start_app "$bin"
+wid=$(e2e_wait_window)
+e2e_focus "$wid"
+before=$E2E_SHOTS/silent_server_before.png
+e2e_screenshot "$before"
+e2e_type "circle"
+e2e_key Return
+typed=$(date +%s%N)
+answered=
+while [ -z "$answered" ] && [ $(($(date +%s%N) - typed)) -lt 2000000000 ]; do
+  e2e_screenshot "$E2E_SHOTS/silent_server_after.png"
+  n=$(compare -metric AE "$before" "$E2E_SHOTS/silent_server_after.png" null: 2>&1 | cut -d' ' -f1 || true)
+  awk -v n="$n" 'BEGIN { exit !(n + 0 > 500) }' && answered=yes
+done
+[ -n "$answered" ] ||
+  e2e_fail "with a silent sound server the picture did not answer \"circle\" within 2 s ($n pixels)"
+quit
 echo "sound device test passed"
