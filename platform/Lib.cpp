@@ -21,6 +21,7 @@
 #include "platform/QuietStderr.h"
 #include "platform/RendererChoice.h"
 #include "platform/SdlEvents.h"
+#include "platform/Sound.h"
 #include "platform/Sys.h"
 #include "platform/Timer.h"
 #include "platform/VideoDriver.h"
@@ -28,6 +29,9 @@
 namespace platform::Lib {
 
 namespace {
+
+// How long the end of the loop waits for a try to open the audio device, in milliseconds.
+constexpr int kMostSoundWaitMs = 1000;
 
 struct State {
   std::string company, file, packageName, version;
@@ -401,7 +405,10 @@ void shutdown() {
   s.renderer = nullptr;
   if (s.window) SDL_DestroyWindow(s.window);
   s.window = nullptr;
-  if (s.sdlStarted) SDL_Quit();
+  // SDL is not stopped under a thread that is still opening the audio device: SDL's audio would
+  // go from under it. A sound server that does not answer holds the end for a second at most;
+  // SDL is then left running for the process's end.
+  if (s.sdlStarted && SoundSystem::settleBeforeQuit(kMostSoundWaitMs)) SDL_Quit();
   s.sdlStarted = false;
   s.running = false;
   s.hooks.clear();

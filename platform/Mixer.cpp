@@ -273,12 +273,17 @@ class Mixer : public SoundBackend {
     startOpening();
   }
 
-  void awaitDevice() override {
-    if (!opening_) return;
-    for (int ms = 0; ms < kMostAwaitMs && !opening_->over.load(std::memory_order_acquire); ms++) {
+  void awaitDevice() override { awaitOpening(kMostAwaitMs); }
+
+  // Waits at most mostMs for the try that runs, if one does, and takes what it found; false
+  // when it still runs.
+  bool awaitOpening(int mostMs) {
+    if (!opening_) return true;
+    for (int ms = 0; ms < mostMs && !opening_->over.load(std::memory_order_acquire); ms++) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     checkDevice();
+    return !opening_;
   }
 
  private:
@@ -625,6 +630,10 @@ class Mixer : public SoundBackend {
 };
 
 }  // namespace
+
+bool SoundSystem::settleBeforeQuit(int mostMs) {
+  return !openMixer || openMixer->awaitOpening(mostMs);
+}
 
 std::unique_ptr<SoundBackend> SoundSystem::makeMixer(StartThread startThread) {
   if (!startThread) {

@@ -85,6 +85,10 @@ using StartThread = std::function<std::thread(std::function<void()>)>;
 // that runs has ended. Everything of it is called on the main thread, after SDL's start where
 // the main thread starts SDL.
 std::unique_ptr<SoundBackend> makeMixer(StartThread startThread = {});
+// Before SDL is stopped: waits at most mostMs for a mixer's try to open the device, so that no
+// thread is inside SDL's audio while SDL stops. False when the try still runs (a sound server
+// that does not answer): SDL must then be left running. Main thread only.
+bool settleBeforeQuit(int mostMs);
 
 // Lets the backend look after its device, then dispatches "soundComplete" on every channel
 // whose sound has played to its end since the last call, on the main thread. The event loop

@@ -312,6 +312,23 @@ TEST_F(DeviceComesAndGoes, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStart
   EXPECT_NE(traces[1].find("Sound is on again"), std::string::npos) << traces[1];
 }
 
+// The end of the loop stops SDL only once a try to open the device is over: SDL's audio
+// stopped from under the opening thread crashed it (its device thread called a function SDL
+// had cleared). The try here starts late, after the loop has been asked to end.
+TEST_F(DeviceComesAndGoes, TheEndOfTheLoopWaitsForATryToOpenTheDevice) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform::Lib::start([] {}, 64, 64, 30.0, 0x000000, 0, "Quorlen");
+  mixer = SoundSystem::makeMixer([](std::function<void()> fn) {
+    return std::thread([fn = std::move(fn)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      fn();
+    });
+  });
+  platform::Lib::shutdown();
+  mixer->awaitDevice();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the try opened SDL's audio after SDL stopped";
+}
+
 // A sound server that takes connections and never answers, as a wedged one does: it listens
 // and never accepts. Gone (closed) when the object is.
 class SilentServer {
