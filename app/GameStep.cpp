@@ -23,23 +23,23 @@ namespace Text = lanthorn::Text;
 namespace {
 
 // Colour of every overlay text.
-constexpr int OVERLAYCOLOUR = 0xCCCCCC;
+constexpr int kOverlayColour = 0xCCCCCC;
 // The credit line: it names the toy, centred on a row of its own under the score line and the
 // help line (which between them can fill the top row of a narrow screen), inside the art frame
 // and far from the exhibition-mode message at the bottom.
-constexpr const char* CREDITTEXT = "QUORLEN - a toy for typed words";
-constexpr int CREDITY = 24;
+constexpr const char* kCreditText = "QUORLEN - a toy for typed words";
+constexpr int kCreditY = 24;
 // Idle steps before the picture starts to thin out, the wait before the first thinning and
 // the steps between two thinnings.
-constexpr int IDLESTEPS = 7200;
-constexpr int FIRSTTHINNING = 60;
-constexpr int THINNINGGAP = 30;
+constexpr int kIdleSteps = 7200;
+constexpr int kFirstThinning = 60;
+constexpr int kThinningGap = 30;
 
 // One line of the small overlay text, then the input line's size and alignment back.
 void overlaytext(int alignment, double x, double y, const std::string& text) {
   Text::changesize(1);
   Text::align(alignment);
-  Text::display(x, y, text, OVERLAYCOLOUR);
+  Text::display(x, y, text, kOverlayColour);
   Text::align(Text::CENTER);
   Text::changesize(2);
 }
@@ -386,15 +386,15 @@ void Game::overlays() {
     decay = 0;
   } else if (decaystate == 0) {
     decay += 1;
-    if (decay > IDLESTEPS) {
+    if (decay > kIdleSteps) {
       decaystate = 1;
-      decay = FIRSTTHINNING;
+      decay = kFirstThinning;
     }
   } else {
     decay -= 1;
     if (decay <= 0) {
       process(objects.empty() ? "reset" : "less", false);
-      decay = THINNINGGAP;
+      decay = kThinningGap;
     }
   }
 
@@ -425,7 +425,7 @@ void Game::overlays() {
 
   if (showcredits > 0) {
     showcredits -= 1;
-    overlaytext(Text::LEFT, Text::CENTER, CREDITY, CREDITTEXT);
+    overlaytext(Text::LEFT, Text::CENTER, kCreditY, kCreditText);
   }
 
   if (quitdisabledmsg > 0) {

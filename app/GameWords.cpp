@@ -25,7 +25,7 @@ namespace {
 
 // How many passes "random" makes at most looking for a word it may hand on; the generator
 // gives a usable word within a few passes unless it is stuck.
-constexpr int RANDOM_CANDIDATE_PASSES = 1000;
+constexpr int kRandomCandidatePasses = 1000;
 
 }  // namespace
 
@@ -360,10 +360,10 @@ void Game::randomrow() {
     return;
   }
   // Words that would only show the help or the score, undo the picture or repeat "random".
-  static const char* const excluded[] = {"help", "art",  "game",    "less",  "no",
-                                         "more", "many", "restart", "reset", "bye"};
+  static const char* const kExcluded[] = {"help", "art",  "game",    "less",  "no",
+                                          "more", "many", "restart", "reset", "bye"};
   const auto isexcluded = [](const std::string& word) {
-    for (const char* e : excluded) {
+    for (const char* e : kExcluded) {
       if (word == e) return true;
     }
     return false;
@@ -371,7 +371,7 @@ void Game::randomrow() {
   std::string candidate = "help";
   int passes = 0;
   while (isexcluded(candidate)) {
-    if (passes == RANDOM_CANDIDATE_PASSES || wordlist.empty()) {
+    if (passes == kRandomCandidatePasses || wordlist.empty()) {
       // The generator gives nothing usable (or there is nothing to pick from): make shapes,
       // as with an almost empty screen.
       candidate = "junk";

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int SEED = 4242;
-constexpr double BUDGET_MS = 1000.0 / 30;
+constexpr int kSeed = 4242;
+constexpr double kBudgetMs = 1000.0 / 30;
 
 // The toy, started once for every benchmark: the real start-up on a 1920x1080 monitor (so a
 // 384x216 logical screen), without sound effects and without the process exit.
@@ -56,7 +56,7 @@ struct Toy {
     scene->game = *fresh;
     Game::objects = std::vector<Thing>{};
     lanthorn::Music::play("nothing");
-    lanthorn::Random::setseed(SEED);
+    lanthorn::Random::setseed(kSeed);
     for (const std::string& w : words) scene->game.process(w);
     return scene->game;
   }
@@ -236,7 +236,7 @@ class BudgetReporter : public benchmark::ConsoleReporter {
   }
 
   void summary() const {
-    std::printf("\nOne rendered step, CPU time, share of the %.1f ms budget:\n", BUDGET_MS);
+    std::printf("\nOne rendered step, CPU time, share of the %.1f ms budget:\n", kBudgetMs);
     const struct {
       const char* name;
       const char* label;
@@ -254,7 +254,7 @@ class BudgetReporter : public benchmark::ConsoleReporter {
     for (const auto& load : loads) {
       const auto it = msPerStep.find(load.name);
       if (it == msPerStep.end()) continue;
-      const double share = it->second / BUDGET_MS;
+      const double share = it->second / kBudgetMs;
       std::printf("  %-34s %8.3f ms  %6.2f%%", load.label, it->second, share * 100);
       if (load.target > 0) {
         std::printf("  (target < %g%%: %s)", load.target * 100,

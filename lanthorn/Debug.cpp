@@ -15,7 +15,7 @@ using platform::truncToInt;
 void logline(const std::string& line) {
   debuglog.push_back(line);
   showtest = true;
-  if (int(debuglog.size()) > MAXLINES) debuglog.erase(debuglog.begin());
+  if (int(debuglog.size()) > kMaxLines) debuglog.erase(debuglog.begin());
 }
 
 void testline(const std::string& line) {

@@ -10,7 +10,7 @@
 
 namespace lanthorn::Debug {
 
-inline constexpr int MAXLINES = 20;
+inline constexpr int kMaxLines = 20;
 
 // The log lines, oldest first.
 inline std::vector<std::string> debuglog;

@@ -456,15 +456,15 @@ const platform::BitmapData& alignedimage(const char* operation) {
 }
 
 // Which code a value at or below -5000 stands for, after storing the three distances.
-enum class Code { Near, Far, Middle };
+enum class Code { kNear, kFar, kMiddle };
 Code readcode(double v, double nearcode, double farcode) {
   t1 = v - CENTER;
   t2 = v - nearcode;
   t3 = v - farcode;
   const double a1 = std::fabs(t1), a2 = std::fabs(t2), a3 = std::fabs(t3);
-  if (t1 == 0 || (a1 < a2 && a1 < a3)) return Code::Middle;
-  if (t2 == 0 || (a2 < a1 && a2 < a3)) return Code::Near;
-  return Code::Far;
+  if (t1 == 0 || (a1 < a2 && a1 < a3)) return Code::kMiddle;
+  if (t2 == 0 || (a2 < a1 && a2 < a3)) return Code::kNear;
+  return Code::kFar;
 }
 
 // The screen coordinate for v (a coordinate or a code plus an offset), for the image at
@@ -474,11 +474,11 @@ double alignonscreen(double v, bool horizontal, const char* operation) {
   const platform::BitmapData& image = alignedimage(operation);
   const int size = horizontal ? image.width() : image.height();
   switch (horizontal ? readcode(v, LEFT, RIGHT) : readcode(v, TOP, BOTTOM)) {
-    case Code::Middle:
+    case Code::kMiddle:
       return (horizontal ? screenwidthmid : screenheightmid) + t1 - size / 2;
-    case Code::Near:
+    case Code::kNear:
       return t2;
-    case Code::Far:
+    case Code::kFar:
       break;
   }
   return double(horizontal ? screenwidth : screenheight) - size + t3;
@@ -490,11 +490,11 @@ double alignonimage(double v, bool horizontal, const char* operation) {
   const platform::BitmapData& image = alignedimage(operation);
   const int size = horizontal ? image.width() : image.height();
   switch (horizontal ? readcode(v, LEFT, RIGHT) : readcode(v, TOP, BOTTOM)) {
-    case Code::Middle:
+    case Code::kMiddle:
       return size / 2 + t1;
-    case Code::Near:
+    case Code::kNear:
       return t2;
-    case Code::Far:
+    case Code::kFar:
       break;
   }
   return size + t3;

@@ -7,7 +7,7 @@ namespace lanthorn::Input {
 namespace {
 
 // The key codes of the keys, in the order of lanthorn::Key.
-constexpr int keycodes[KEY_COUNT] = {
+constexpr int kKeyCodes[kKeyCount] = {
     65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75, 76,  77,  78, 79, 80,  81,  82,  83,
     84,  85,  86,  87,  88,  89,  90,  48,  49,  50,  51, 52,  53,  54, 55, 56,  57,  112, 113,
     114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 27, 189, 187, 46, 8,  219, 221, 220, 20,
@@ -37,13 +37,13 @@ void write(std::vector<T>& list, int index, T value, T none) {
   list[size_t(index)] = value;
 }
 
-constexpr Keystate nostate = Keystate(0);
+constexpr Keystate kNoState = Keystate(0);
 
 Keystate stateof(int code) {
-  return read(current, code, nostate);
+  return read(current, code, kNoState);
 }
 void setstate(int code, Keystate s) {
-  write(current, code, s, nostate);
+  write(current, code, s, kNoState);
 }
 bool held(int code) {
   return read(keyheld, code, false);
@@ -56,21 +56,21 @@ void setheld(int code, bool value) {
 // shows justpressed at the next step (pressed is false: it is up) and justreleased at the one
 // after, so that a tap shorter than the gap between two steps is not lost.
 enum class Tap : unsigned char {
-  none,
-  down,       // pressed since the last step (the key-down made it justpressed)
-  tapped,     // and released again before the step: it shows justpressed though it is up
-  releasing,  // the step showed the tap: the next one shows justreleased
-  again,      // the step showed a tap and the key went down again: a new press, justpressed
+  kNone,
+  kDown,       // pressed since the last step (the key-down made it justpressed)
+  kTapped,     // and released again before the step: it shows justpressed though it is up
+  kReleasing,  // the step showed the tap: the next one shows justreleased
+  kAgain,      // the step showed a tap and the key went down again: a new press, justpressed
 };
 std::vector<Tap>& taps() {
   static std::vector<Tap> list;
   return list;
 }
 Tap tapof(int code) {
-  return read(taps(), code, Tap::none);
+  return read(taps(), code, Tap::kNone);
 }
 void settap(int code, Tap t) {
-  write(taps(), code, t, Tap::none);
+  write(taps(), code, t, Tap::kNone);
 }
 
 int codeof(Key key) {
@@ -138,21 +138,21 @@ void resetKeys() {
   taps().clear();
   lastcharcode = -1;
   for (int i = 0; i < numletters; ++i) {
-    write(current, i, Keystate::notpressed, nostate);
-    write(last, i, Keystate::notpressed, nostate);
+    write(current, i, Keystate::notpressed, kNoState);
+    write(last, i, Keystate::notpressed, kNoState);
     write(keyheld, i, false, false);
   }
-  for (int i = 0; i < KEY_COUNT; ++i) addkey(Key(i), keycodes[i]);
+  for (int i = 0; i < kKeyCount; ++i) addkey(Key(i), kKeyCodes[i]);
 }
 
 void addkey(Key key, int code) {
   keymap[key] = code;
   lookup[code] = key;
-  write(current, code, Keystate::notpressed, nostate);
-  write(last, code, Keystate::notpressed, nostate);
+  write(current, code, Keystate::notpressed, kNoState);
+  write(last, code, Keystate::notpressed, kNoState);
   write(keydelay, code, 0, 0);
   write(keyheld, code, false, false);
-  settap(code, Tap::none);
+  settap(code, Tap::kNone);
 }
 
 void handlekeydown(platform::KeyboardEvent& event) {
@@ -164,13 +164,13 @@ void handlekeydown(platform::KeyboardEvent& event) {
   if (lookup.count(keycode)) {
     const Tap tap = tapof(keycode);
     // A tap still shown as justpressed is up: this is a new press.
-    const bool up = tap == Tap::tapped || tap == Tap::releasing;
+    const bool up = tap == Tap::kTapped || tap == Tap::kReleasing;
     if (iskeycodeheld(stateof(keycode)) && !up) {
       setstate(keycode, Keystate::pressed);
     } else {
       setstate(keycode, Keystate::justpressed);
       write(keydelay, keycode, 0, 0);
-      settap(keycode, tap == Tap::releasing ? Tap::again : Tap::down);
+      settap(keycode, tap == Tap::kReleasing ? Tap::kAgain : Tap::kDown);
     }
     setheld(keycode, true);
   }
@@ -188,14 +188,14 @@ void handlekeydown(platform::KeyboardEvent& event) {
 void handlekeyup(platform::KeyboardEvent& event) {
   keycode = event.keyCode;
   if (lookup.count(keycode)) {
-    if (tapof(keycode) == Tap::down || tapof(keycode) == Tap::again) {
+    if (tapof(keycode) == Tap::kDown || tapof(keycode) == Tap::kAgain) {
       // Pressed and released since the last step: the next step sees the press all the same.
       setstate(keycode, Keystate::justpressed);
-      settap(keycode, Tap::tapped);
+      settap(keycode, Tap::kTapped);
     } else {
       setstate(keycode,
                iskeycodeheld(stateof(keycode)) ? Keystate::justreleased : Keystate::notpressed);
-      settap(keycode, Tap::none);
+      settap(keycode, Tap::kNone);
     }
     setheld(keycode, false);
   }
@@ -212,25 +212,25 @@ void update() {
   }
   for (const auto& [code, key] : lookup) {
     if (code < 0 || code >= numletters) continue;
-    const Keystate was = read(last, code, nostate);
+    const Keystate was = read(last, code, kNoState);
     const Keystate now = stateof(code);
     const Tap tap = tapof(code);
-    if (tap == Tap::tapped) {
-      settap(code, Tap::releasing);  // justpressed in this step, whatever the last one was
-    } else if (tap == Tap::releasing) {
+    if (tap == Tap::kTapped) {
+      settap(code, Tap::kReleasing);  // justpressed in this step, whatever the last one was
+    } else if (tap == Tap::kReleasing) {
       setstate(code, Keystate::justreleased);
-      settap(code, Tap::none);
-    } else if (tap == Tap::again) {
-      settap(code, Tap::none);  // justpressed in this step, though the last one was too
+      settap(code, Tap::kNone);
+    } else if (tap == Tap::kAgain) {
+      settap(code, Tap::kNone);  // justpressed in this step, though the last one was too
     } else {
       if (was == Keystate::justreleased && now == Keystate::justreleased) {
         setstate(code, Keystate::notpressed);
       } else if (was == Keystate::justpressed && now == Keystate::justpressed) {
         setstate(code, Keystate::pressed);
       }
-      if (tap != Tap::none) settap(code, Tap::none);
+      if (tap != Tap::kNone) settap(code, Tap::kNone);
     }
-    write(last, code, stateof(code), nostate);
+    write(last, code, stateof(code), kNoState);
   }
 }
 
@@ -273,9 +273,9 @@ bool iskeycodeheld(Keystate state) {
 void reset() {
   for (const auto& [code, key] : lookup) {
     setstate(code, Keystate::notpressed);
-    write(last, code, Keystate::notpressed, nostate);
+    write(last, code, Keystate::notpressed, kNoState);
     setheld(code, false);
-    settap(code, Tap::none);
+    settap(code, Tap::kNone);
   }
 }
 

@@ -82,6 +82,6 @@ enum class Key {
   PAGEDOWN
 };
 
-inline constexpr int KEY_COUNT = 76;
+inline constexpr int kKeyCount = 76;
 
 }  // namespace lanthorn

@@ -147,12 +147,12 @@ void playsound(const std::string& soundname, int offset) {
     efchannel.push_back(channel);
   }
   currentefchan++;
-  if (currentefchan > EFFECTSLOTS - 1) currentefchan = 0;
+  if (currentefchan > kEffectSlots - 1) currentefchan = 0;
 }
 
 void stopsound() {
   temptransform = platform::SoundTransform(0, 0);
-  const int slots = std::min(EFFECTSLOTS, static_cast<int>(efchannel.size()));
+  const int slots = std::min(kEffectSlots, static_cast<int>(efchannel.size()));
   for (int s = 0; s < slots; s++) {
     if (efchannel[s]) efchannel[s]->setSoundTransform(*temptransform);
   }

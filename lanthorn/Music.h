@@ -20,7 +20,7 @@
 
 namespace lanthorn::Music {
 
-inline constexpr int EFFECTSLOTS = 16;
+inline constexpr int kEffectSlots = 16;
 
 inline std::map<std::string, int> songindex;
 inline std::vector<std::shared_ptr<platform::Sound>> musicchan;

@@ -7,14 +7,14 @@ namespace lanthorn::Random {
 
 namespace {
 
-constexpr int MODULUS = 2147483647;
+constexpr int kModulus = 2147483647;
 
 // Advances the state once and returns the draw. The product wraps to 32 bits (done unsigned,
 // where the wrap is defined) before the truncating remainder.
 double step() {
   const int before = seed;
   const auto product = static_cast<int32_t>(static_cast<uint32_t>(seed) * 16807u);
-  seed = product % MODULUS;
+  seed = product % kModulus;
   if (seed == 0 && before != 0) seed = RESTARTSEED;
   return std::abs(static_cast<double>(seed)) / 2147483647.0;
 }
@@ -37,7 +37,7 @@ const T& pickfrom(const T* const (&candidates)[12], IsPresent isPresent) {
 }  // namespace
 
 void setseed(int s) {
-  seed = std::abs(s % MODULUS);
+  seed = std::abs(s % kModulus);
 }
 
 void startupseed(int drawn) {

@@ -27,15 +27,15 @@ int positionof(const std::map<std::string, int>& index, const std::string& key) 
 }
 
 // Which code a coordinate at or below -5000 stands for; sets t1, t2 and t3.
-enum class Code { Centre, Near, Far };
+enum class Code { kCentre, kNear, kFar };
 
 Code resolve(double v) {
   t1 = v - CENTER;
   t2 = v - LEFT;
   t3 = v - RIGHT;
-  if (t1 == 0 || (std::abs(t1) < std::abs(t2) && std::abs(t1) < std::abs(t3))) return Code::Centre;
-  if (t2 == 0 || (std::abs(t2) < std::abs(t1) && std::abs(t2) < std::abs(t3))) return Code::Near;
-  return Code::Far;
+  if (t1 == 0 || (std::abs(t1) < std::abs(t2) && std::abs(t1) < std::abs(t3))) return Code::kCentre;
+  if (t2 == 0 || (std::abs(t2) < std::abs(t1) && std::abs(t2) < std::abs(t3))) return Code::kNear;
+  return Code::kFar;
 }
 
 bool iscoded(double v) {
@@ -46,11 +46,11 @@ bool iscoded(double v) {
 double alignscreen(double v, double w, double mid, double full) {
   if (!iscoded(v)) return std::floor(v);
   switch (resolve(v)) {
-    case Code::Centre:
+    case Code::kCentre:
       return t1 + std::floor(mid - w * 0.5);
-    case Code::Near:
+    case Code::kNear:
       return t2;
-    case Code::Far:
+    case Code::kFar:
       break;
   }
   return std::floor(full - w) + t3;
@@ -60,11 +60,11 @@ double alignscreen(double v, double w, double mid, double full) {
 double aligninside(double v, double w) {
   if (!iscoded(v)) return v;
   switch (resolve(v)) {
-    case Code::Centre:
+    case Code::kCentre:
       return t1 + std::floor(w * 0.5);
-    case Code::Near:
+    case Code::kNear:
       return t2;
-    case Code::Far:
+    case Code::kFar:
       break;
   }
   return w + t3;
@@ -409,7 +409,7 @@ int picturelimit() {
   const double diagonal =
       std::ceil(std::hypot(double(Gfx::screenwidth), double(Gfx::screenheight)));
   // With no screen yet, the largest square a picture may be.
-  return diagonal >= 1 ? int(diagonal) : bitmapFont::BitmapTextField::MAX_PICTURE_SIDE;
+  return diagonal >= 1 ? int(diagonal) : bitmapFont::BitmapTextField::kMaxPictureSide;
 }
 
 std::string reverse(const std::string& text) {

@@ -113,7 +113,7 @@ TextField::LayoutKey TextField::currentKey() const {
   LayoutKey key;
   key.text = text_;
   key.font = Font::find(format_.font, format_.bold);
-  key.size = std::min(format_.size, MAX_SIZE);
+  key.size = std::min(format_.size, kMaxSize);
   key.bold = format_.bold;
   return key;
 }

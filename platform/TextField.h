@@ -35,7 +35,7 @@ inline constexpr int NORMAL = 1;
 // what falls outside the box is not drawn. Every line is ascent + descent of the font at the
 // format's size high. The field always holds at least one line, so an empty field measures 0
 // wide and one line high; a field whose family is not registered, or whose size is below 1,
-// measures 0 by 0 and draws nothing. Sizes above MAX_SIZE are drawn at MAX_SIZE.
+// measures 0 by 0 and draws nothing. Sizes above kMaxSize are drawn at kMaxSize.
 //
 // Drawn as a display object, the text shows in the format's colour with the glyphs' coverage as
 // alpha, mapped through the matrix (each target pixel centre maps back into the field and takes
@@ -43,7 +43,7 @@ inline constexpr int NORMAL = 1;
 class TextField : public DisplayObject {
  public:
   static constexpr int GUTTER = 2;
-  static constexpr int MAX_SIZE = 1000;
+  static constexpr int kMaxSize = 1000;
 
   TextField() = default;
 

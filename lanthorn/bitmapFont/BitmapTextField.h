@@ -66,9 +66,9 @@ class BitmapTextField : public platform::Sprite {
   // the measures (textWidth, textHeight, getStringWidth) still count the whole text. At first
   // the largest square a picture may be; the text module holds them to what its screen can
   // show. They take effect at the next redraw.
-  static constexpr int MAX_PICTURE_SIDE = 8192;
-  int maxPictureWidth = MAX_PICTURE_SIDE;
-  int maxPictureHeight = MAX_PICTURE_SIDE;
+  static constexpr int kMaxPictureSide = 8192;
+  int maxPictureWidth = kMaxPictureSide;
+  int maxPictureHeight = kMaxPictureSide;
 
   // The laid-out lines and the picture the child bitmap shows.
   const std::vector<std::string>& lines() const { return _lines; }
