@@ -26,8 +26,7 @@ stop_still() {
 }
 trap 'stop_still; e2e_cleanup' EXIT
 
-e2e_start_app "$watching/quorlen" -livereload
-e2e_wait_window >/dev/null
+e2e_launch "$watching/quorlen" -livereload
 e2e_alive "$still_pid" || e2e_fail "the copy without -livereload ended: $(cat "$E2E_TMP/still.err")"
 
 probe="livereload-probe-$$"
