@@ -43,20 +43,17 @@ e2e_copy_program() {
 # What a crash or a sanitizer's report leaves on standard error.
 E2E_CRASH_PATTERN='Segmentation|Aborted|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error|terminate called'
 
-# e2e_crashed: true, with the program's standard error shown, when it shows a crash.
-e2e_crashed() {
-  [ -f "$E2E_STDERR" ] && grep -qE "$E2E_CRASH_PATTERN" "$E2E_STDERR" || return 1
-  echo "--- stderr" >&2
-  tail -n 40 "$E2E_STDERR" >&2
-}
-
 # e2e_check_crash [WHAT]: fails when the program's standard error shows a crash.
 e2e_check_crash() {
-  if e2e_crashed; then e2e_fail "${1:-the program}: crashed"; fi
+  if [ -f "$E2E_STDERR" ] && grep -qE "$E2E_CRASH_PATTERN" "$E2E_STDERR"; then
+    e2e_fail "${1:-the program}: crashed"
+  fi
 }
 
+# Stops everything the script started and removes the temporary folder; a script that was to end
+# well fails when the program's last output shows a crash.
 e2e_cleanup() {
-  local pid crashed=
+  local status=$? pid
   for pid in "$E2E_APP_PID" "$E2E_WM_PID" "$E2E_XVFB_PID"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
@@ -65,11 +62,10 @@ e2e_cleanup() {
     fi
   done
   wait 2>/dev/null || true
-  if e2e_crashed; then
-    echo "FAIL: the program crashed" >&2
-    crashed=yes
-  fi
+  local crashed=
+  if [ "$status" = 0 ] && ! (e2e_check_crash); then crashed=yes; fi
   rm -rf "$E2E_TMP"
+  # Otherwise the script's own status stands.
   [ -z "$crashed" ] || exit 1
 }
 trap e2e_cleanup EXIT
