@@ -4,7 +4,6 @@
 // animation registries into a known state for a test.
 
 #include "tests/support/Raised.h"
-#include "tests/support/TraceCapture.h"
 
 namespace testsupport {
 

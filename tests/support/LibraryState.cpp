@@ -16,6 +16,7 @@
 #include "platform/Font.h"
 #include "platform/Lib.h"
 #include "platform/Trace.h"
+#include "platform/UrlOpener.h"
 
 namespace testsupport {
 
@@ -165,7 +166,11 @@ void resetSoundModule() {
 void resetLibrary() {
   if (platform::Lib::running()) platform::Lib::shutdown();
   platform::Lib::setClock(nullptr);
+  platform::Lib::setCloseHook(nullptr);
   platform::Capabilities::clearScreenResolution();
+  platform::Capabilities::setFallbackSize(768, 432);
+  platform::UrlOpener::setOpener(nullptr);
+  platform::UrlOpener::setProgram("");  // xdg-open
 
   resetFrameModules();
   resetTextModule();

@@ -6,6 +6,7 @@
 // bench and fuzz targets too.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Sound.h"
@@ -15,8 +16,9 @@ namespace testsupport {
 // Puts every static module of the toy, the library and the display layer back to its start
 // values: the drawing module's screen, images, tiles and animations, text, keyboard, mouse,
 // sound, scenes, debug log and generator; the game's objects and stand-ins; the asset store's
-// catalogue and caches, the font registry, the trace sink, the injected monitor and clock; a
-// frame loop left running is shut down. Caches are dropped, so what a test loaded is given back.
+// catalogue and caches, the font registry, the trace sink, the injected monitor and clock, the
+// close hook, the fallback window size and the web-address opener; a frame loop left running is
+// shut down. Caches are dropped, so what a test loaded is given back.
 void resetLibrary();
 
 // Parts of it: the drawing module; the modules that start-up and the frame loop use (the
