@@ -8,20 +8,14 @@
 
 #include "lanthorn/Gfx.h"
 #include "platform/BitmapData.h"
+#include "tests/support/LogicalScreen.h"
 
 namespace Gfx = lanthorn::Gfx;
 
 namespace {
 
 void setup() {
-  Gfx::screenwidth = 384;
-  Gfx::screenheight = 216;
-  Gfx::screenwidthmid = 192;
-  Gfx::screenheightmid = 108;
-  Gfx::backbuffer = std::make_shared<platform::BitmapData>(384, 216, false, 0);
-  Gfx::drawto = Gfx::backbuffer;
-  Gfx::drawingtoscreen = true;
-  Gfx::clearscreeneachframe = true;
+  testsupport::useLogicalScreen(384, 216);
   Gfx::reset();
   Gfx::images.clear();
   Gfx::imageindex.clear();

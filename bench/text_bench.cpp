@@ -13,6 +13,7 @@
 #include "lanthorn/Input.h"
 #include "lanthorn/Text.h"
 #include "platform/Assets.h"
+#include "tests/support/LogicalScreen.h"
 
 namespace G = lanthorn::Gfx;
 namespace T = lanthorn::Text;
@@ -39,14 +40,7 @@ bool setup() {
   out << "data/fonts/sans/sans.ttf\tFONT\t/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n";
   out.close();
   platform::Assets::initializeFrom(copy.string());
-  G::screenwidth = 384;
-  G::screenheight = 216;
-  G::screenwidthmid = 192;
-  G::screenheightmid = 108;
-  G::backbuffer = std::make_shared<platform::BitmapData>(384, 216, false, 0);
-  G::drawto = G::backbuffer;
-  G::drawingtoscreen = true;
-  G::clearscreeneachframe = true;
+  testsupport::useLogicalScreen(384, 216);
   T::init(nullptr);
   ready = true;
   return true;

@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "tests/support/SoundState.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace Convert = lanthorn::Convert;
 

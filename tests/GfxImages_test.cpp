@@ -11,6 +11,8 @@
 #include "platform/Error.h"
 #include "tests/support/ImageScreen.h"
 #include "tests/support/PngFile.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Gfx = lanthorn::Gfx;
 using testsupport::raisedText;

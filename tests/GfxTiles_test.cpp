@@ -8,6 +8,8 @@
 #include "platform/Assets.h"
 #include "tests/support/ImageScreen.h"
 #include "tests/support/PngFile.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TraceCapture.h"
 
 namespace Gfx = lanthorn::Gfx;
 using testsupport::raisedText;

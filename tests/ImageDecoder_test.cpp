@@ -7,8 +7,9 @@
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/Trace.h"
-#include "tests/support/ImageScreen.h"
 #include "tests/support/PngFile.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TraceCapture.h"
 
 using platform::decodePngFile;
 using testsupport::PngKind;

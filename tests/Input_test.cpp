@@ -7,7 +7,7 @@
 
 #include "lanthorn/Text.h"
 #include "platform/DisplayObject.h"
-#include "tests/support/Headless.h"
+#include "tests/support/LibraryState.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace Input = lanthorn::Input;
 class KeyboardInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::resetModules();
+    testsupport::resetFrameModules();
     Input::init(&stage);
     lanthorn::Text::inputmaxlength = 40;
   }

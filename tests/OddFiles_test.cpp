@@ -29,7 +29,7 @@
 #include "platform/Sound.h"
 #include "platform/Trace.h"
 #include "tests/support/FontFixture.h"
-#include "tests/support/SoundState.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempAssets.h"
 
 namespace fs = std::filesystem;

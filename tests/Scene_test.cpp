@@ -7,7 +7,7 @@
 
 #include "app/Main.h"
 #include "platform/Error.h"
-#include "tests/support/Headless.h"
+#include "tests/support/LibraryState.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ const SceneClass& failingClass() {
 class Scenes : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::resetModules();
+    testsupport::resetFrameModules();
     calls.clear();
     Scene::registerclass(firstClass());
   }

@@ -92,6 +92,7 @@ in_cage() {
   [ "$status" != 124 ] || e2e_fail "$mode: cage still ran after 60 s"
   E2E_STDOUT=$out/stdout E2E_STDERR=$out/stderr
   [ -f "$out/status" ] || e2e_fail "$mode: cage did not run the program: $(tail -n 5 "$out/cage.log")"
+  e2e_check_crash "$mode"
 }
 
 in_cage wayland

@@ -10,13 +10,6 @@ bin=$(realpath "$1")
 
 e2e_start_display 1280x720
 
-# no_crash: fails when standard error shows a crash or a sanitizer report.
-no_crash() {
-  if grep -qE 'Segmentation|Aborted|AddressSanitizer|runtime error|terminate called' "$E2E_STDERR"; then
-    e2e_fail "$1: crashed"
-  fi
-}
-
 # ends_with NAME STATUS TEXT: the copy in the named folder, started, ends within 20 s with the
 # status and with the text as the first line on standard error.
 ends_with() {
@@ -24,7 +17,7 @@ ends_with() {
   e2e_start_app "$E2E_TMP/$name/quorlen"
   e2e_wait_exit 20
   [ "$E2E_STATUS" != timeout ] || e2e_fail "$name: still running after 20 s"
-  no_crash "$name"
+  e2e_check_crash "$name"
   [ "$E2E_STATUS" = "$status" ] || e2e_fail "$name: status $E2E_STATUS, expected $status"
   local first
   first=$(head -n 1 "$E2E_STDERR")
@@ -103,20 +96,16 @@ ends_with device_page 1 "ERROR: Cannot set font to \"default\", the page picture
 plays_on() {
   local name=$1
   shift
-  e2e_start_app "$E2E_TMP/$name/quorlen"
-  local wid
-  wid=$(e2e_wait_window)
-  e2e_focus "$wid"
+  e2e_launch "$E2E_TMP/$name/quorlen"
   sleep 0.3
   for w in "$@"; do
-    e2e_type "$w"
-    e2e_key Return
+    e2e_word "$w"
     sleep 0.3
     e2e_alive "$E2E_APP_PID" || e2e_fail "$name: the program ended after \"$w\""
   done
   e2e_key Escape
   e2e_wait_exit 10
-  no_crash "$name"
+  e2e_check_crash "$name"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: status $E2E_STATUS after Escape, expected 0"
   if grep -q "ERROR" "$E2E_STDERR"; then e2e_fail "$name: an error on standard error"; fi
   e2e_log "$name: played on, status 0 on Escape"

@@ -51,13 +51,10 @@ icon=$prefix/share/icons/hicolor/256x256/apps/$icon_name.png
 e2e_start_display 1280x720
 mkdir "$E2E_TMP/elsewhere"
 cd "$E2E_TMP/elsewhere"
-e2e_start_app "$exec_line"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$exec_line"
 sleep 0.5
 e2e_screenshot "$E2E_SHOTS/install_before.png"
-e2e_type "circle"
-e2e_key Return
+e2e_word "circle"
 sleep 0.6
 e2e_screenshot "$E2E_SHOTS/install_circle.png"
 n=$(compare -metric AE "$E2E_SHOTS/install_before.png" "$E2E_SHOTS/install_circle.png" null: 2>&1 |

@@ -13,13 +13,11 @@ read -r sw sh < <(e2e_screen_size)
 # start_kiosk: starts the program with SIGINT handled as by default (a background job of a
 # script would ignore it), waits for its window and, with "on", turns exhibition mode on.
 start_kiosk() {
-  e2e_start_app env --default-signal=INT "$bin"
-  wid=$(e2e_wait_window)
-  e2e_focus "$wid"
+  e2e_launch env --default-signal=INT "$bin"
+  wid=$E2E_WID
   sleep 0.3
   if [ "$1" = on ]; then
-    e2e_type "exhibitionmode"
-    e2e_key Return
+    e2e_word "exhibitionmode"
     sleep 0.3
   fi
 }
@@ -38,8 +36,7 @@ still_running() {
 start_kiosk on
 e2e_key Escape
 still_running "Escape"
-e2e_type "quit"
-e2e_key Return
+e2e_word "quit"
 still_running "the word quit"
 e2e_focus "$wid"
 e2e_key alt+F4
@@ -59,8 +56,7 @@ e2e_wait_exit 10
 
 # Exhibition mode turned on and off again: the close request ends the program.
 start_kiosk on
-e2e_type "exhibitionmode"
-e2e_key Return
+e2e_word "exhibitionmode"
 sleep 0.3
 wmctrl -i -c "$wid"
 e2e_wait_exit 10

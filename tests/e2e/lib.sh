@@ -2,15 +2,19 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_start_display 1920x1080        # Xvfb on a free display, then openbox
-#   e2e_start_app "$1"                 # the binary (extra arguments are passed on)
-#   wid=$(e2e_wait_window)             # its window id, once it is mapped
-#   e2e_type "circle"; e2e_key Return  # keyboard through XTEST, to the focused window
+#   e2e_launch "$1"                    # the binary started, its window shown and focused
+#   e2e_word "circle"                  # typed through XTEST into the focused window, and Enter
 #   e2e_screenshot "$E2E_SHOTS/x.png"  # the whole screen
 #   e2e_wait_exit 10                   # sets E2E_STATUS: exit status, or "timeout"
 #
+# e2e_launch is e2e_start_app (extra arguments are passed on), e2e_wait_window (its window id,
+# in $E2E_WID) and e2e_focus; e2e_word is e2e_type and e2e_key Return.
+#
 # Everything started here is stopped when the script exits. Screenshots and the program's output
 # go to $E2E_SHOTS (default: a temporary folder removed at exit; set E2E_SHOTS to keep them).
-# The program's standard output and error are in $E2E_STDOUT and $E2E_STDERR.
+# The program's standard output and error are in $E2E_STDOUT and $E2E_STDERR. A crash fails the
+# test: the program's standard error is checked for one when it is started again and at exit, and
+# a program ended by a crash's signal fails e2e_wait_exit.
 
 set -euo pipefail
 
@@ -36,8 +40,20 @@ e2e_copy_program() {
   echo "$dir"
 }
 
+# What a crash or a sanitizer's report leaves on standard error.
+E2E_CRASH_PATTERN='Segmentation|Aborted|AddressSanitizer|LeakSanitizer|ThreadSanitizer|runtime error|terminate called'
+
+# e2e_check_crash [WHAT]: fails when the program's standard error shows a crash.
+e2e_check_crash() {
+  if [ -f "$E2E_STDERR" ] && grep -qE "$E2E_CRASH_PATTERN" "$E2E_STDERR"; then
+    e2e_fail "${1:-the program}: crashed"
+  fi
+}
+
+# Stops everything the script started and removes the temporary folder; a script that was to end
+# well fails when the program's last output shows a crash.
 e2e_cleanup() {
-  local pid
+  local status=$? pid
   for pid in "$E2E_APP_PID" "$E2E_WM_PID" "$E2E_XVFB_PID"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
@@ -46,7 +62,11 @@ e2e_cleanup() {
     fi
   done
   wait 2>/dev/null || true
+  local crashed=
+  if [ "$status" = 0 ] && ! (e2e_check_crash); then crashed=yes; fi
   rm -rf "$E2E_TMP"
+  # Otherwise the script's own status stands.
+  [ -z "$crashed" ] || exit 1
 }
 trap e2e_cleanup EXIT
 
@@ -87,8 +107,9 @@ e2e_start_display() {
 }
 
 # e2e_start_app BINARY [ARGS...]: starts the program in the background (working directory as
-# it is; cd first to test another one).
+# it is; cd first to test another one), once the output of the one before shows no crash.
 e2e_start_app() {
+  e2e_check_crash "the program started before"
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   "$@" >"$E2E_STDOUT" 2>"$E2E_STDERR" &
@@ -123,6 +144,15 @@ e2e_focus() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
 }
 
+# e2e_launch BINARY [ARGS...]: e2e_start_app, then waits for the program's steady window and
+# gives it the keyboard focus; the window's id is in E2E_WID. Call it directly, not in $(...).
+E2E_WID=
+e2e_launch() {
+  e2e_start_app "$@"
+  E2E_WID=$(e2e_wait_window)
+  e2e_focus "$E2E_WID"
+}
+
 # e2e_key KEY...: key presses (xdotool names: Escape, Return, alt+Return, BackSpace ...), each
 # held down for 150 ms, as a hand presses them (`xdotool key` taps them with no hold).
 e2e_key() {
@@ -137,6 +167,12 @@ e2e_key() {
 
 # e2e_type TEXT: types the text one key at a time.
 e2e_type() { xdotool type --delay 60 -- "$1"; }
+
+# e2e_word WORD: types the word and presses Enter, as a player hands a word to the toy.
+e2e_word() {
+  e2e_type "$1"
+  e2e_key Return
+}
 
 # e2e_screenshot FILE: the whole screen as a PNG.
 e2e_screenshot() { import -window root "$1"; }
@@ -178,6 +214,10 @@ e2e_wait_exit() {
       E2E_STATUS=0
       wait "$E2E_APP_PID" || E2E_STATUS=$?
       E2E_APP_PID=
+      # SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE and SIGSEGV.
+      case "$E2E_STATUS" in
+        132 | 133 | 134 | 135 | 136 | 139) e2e_fail "the program crashed (status $E2E_STATUS)" ;;
+      esac
       return 0
     fi
     sleep 0.05

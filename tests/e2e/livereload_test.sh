@@ -33,8 +33,7 @@ stop_still() {
 }
 trap 'stop_still; e2e_cleanup' EXIT
 
-e2e_start_app "$watching/quorlen" -livereload
-e2e_wait_window >/dev/null
+e2e_launch "$watching/quorlen" -livereload
 
 # wait_first_read OUT ERR PID NAME: waits until the copy whose standard output and error are OUT
 # and ERR has read its catalogue once.

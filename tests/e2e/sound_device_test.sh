@@ -97,26 +97,21 @@ e2e_start_display 1024x768
 
 # The output goes away and comes back.
 pulse_start
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
 wait_streams 1 10
-e2e_type "music"
-e2e_key Return
+e2e_word "music"
 expect_sound "while the song plays"
 
 pactl unload-module module-null-sink
 wait_streams 0 5
-e2e_type "circle" # a beep, with no device to play it on
-e2e_key Return
+e2e_word "circle" # a beep, with no device to play it on
 sleep 1
 e2e_alive "$E2E_APP_PID" || e2e_fail "the program ended when its output went away"
 
 pactl load-module module-null-sink sink_name=out >/dev/null
 wait_streams 1 10 # at once when told of the new output, else at the next try
 expect_sound "when the output came back"
-e2e_type "music" # the song stops
-e2e_key Return
+e2e_word "music" # the song stops
 sleep 1 # the word's beep is over
 expect_silence "after the song was stopped"
 quit
@@ -126,11 +121,8 @@ grep -q "Sound is on again" "$E2E_STDOUT" || e2e_fail "the program did not say t
 
 # No sound server at the start.
 pulse_stop
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
-e2e_type "music"
-e2e_key Return
+e2e_launch "$bin"
+e2e_word "music"
 pulse_start
 wait_streams 1 10
 expect_sound "once a sound server was there"
@@ -141,11 +133,8 @@ grep -q "Sound is off: no audio device (" "$E2E_STDOUT" ||
 # A sound server without any device at the start.
 pulse_stop
 pulse_start bare
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
-e2e_type "music"
-e2e_key Return
+e2e_launch "$bin"
+e2e_word "music"
 pactl load-module module-null-sink sink_name=out >/dev/null
 wait_streams 1 10
 expect_sound "once the sound server had an output"

@@ -7,12 +7,9 @@ bin=$(realpath "$1")
 
 e2e_start_display 1024x768
 export SDL_AUDIODRIVER=alsa AUDIODEV=quorlen-no-such-device
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
 sleep 0.5
-e2e_type "music"
-e2e_key Return
+e2e_word "music"
 sleep 0.5
 e2e_key Escape
 e2e_wait_exit 10

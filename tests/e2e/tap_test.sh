@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
 e2e_start_display 1280x720
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
 sleep 0.5
 
 # A corner of the picture, away from the input line and the help.

@@ -48,9 +48,7 @@ wait_match() {
   return 1
 }
 
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
 
 # The empty line: only the cursor, at the centre of the screen.
 cursorbox=$(render cursor "" cursor)

@@ -7,15 +7,12 @@ source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
 e2e_start_display 1280x720
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
 sleep 0.5
 
 # word WORD: types the word and Enter, then lets the toy run a little.
 word() {
-  e2e_type "$1"
-  e2e_key Return
+  e2e_word "$1"
   sleep 0.6
   e2e_alive "$E2E_APP_PID" || e2e_fail "the program ended after \"$1\""
 }
@@ -90,8 +87,7 @@ e2e_alive "$E2E_APP_PID" || e2e_fail "\"quit\" ended the program in exhibition m
 
 # Out of exhibition mode, "quit" ends it with status 0.
 word exhibitionmode
-e2e_type quit
-e2e_key Return
+e2e_word quit
 e2e_wait_exit 10
 [ "$E2E_STATUS" = 0 ] || e2e_fail "\"quit\" ended with status $E2E_STATUS"
 

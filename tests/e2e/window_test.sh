@@ -13,9 +13,8 @@ elsewhere=$E2E_TMP/elsewhere
 mkdir -p "$elsewhere"
 cd "$elsewhere"
 
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
+wid=$E2E_WID
 sleep 0.5
 read -r x y w h < <(e2e_geometry "$wid")
 [ "$x $y $w $h" = "0 0 $sw $sh" ] || e2e_fail "window at $x,$y size ${w}x$h, screen ${sw}x$sh"
@@ -48,9 +47,8 @@ if grep -qi "catalogue" "$E2E_STDOUT" "$E2E_STDERR"; then
 fi
 
 # Closing the window (openbox closes the focused window on Alt+F4).
-e2e_start_app "$bin"
-wid=$(e2e_wait_window)
-e2e_focus "$wid"
+e2e_launch "$bin"
+wid=$E2E_WID
 sleep 0.3
 e2e_key alt+F4
 e2e_wait_exit 10

@@ -3,53 +3,19 @@
 #include <cstdlib>
 
 #include "app/Main.h"
-#include "lanthorn/Gfx.h"
-#include "lanthorn/Input.h"
-#include "lanthorn/Mouse.h"
 #include "lanthorn/Scene.h"
 #include "platform/Assets.h"
 #include "platform/Capabilities.h"
 #include "platform/Error.h"
 #include "platform/Lib.h"
+#include "tests/support/LibraryState.h"
 
 namespace testsupport {
-
-void resetModules() {
-  namespace Gfx = lanthorn::Gfx;
-  Gfx::screenwidth = Gfx::screenheight = Gfx::screenwidthmid = Gfx::screenheightmid = 0;
-  Gfx::screenscale = Gfx::devicexres = Gfx::deviceyres = Gfx::swidth = Gfx::sheight = 0;
-  Gfx::fullscreen = Gfx::clearscreeneachframe = Gfx::skiprender = false;
-  Gfx::drawingtoscreen = Gfx::initrun = false;
-  Gfx::backbuffer.reset();
-  Gfx::drawto.reset();
-  Gfx::screen.reset();
-  Gfx::gfxstage = nullptr;
-  Gfx::imagenum = 0;
-  Gfx::render_fps = Gfx::update_fps = 0;
-  Gfx::render_fps_max = Gfx::update_fps_max = -1;
-
-  namespace Input = lanthorn::Input;
-  Input::keymap.clear();
-  Input::lookup.clear();
-  Input::current.clear();
-  Input::last.clear();
-  Input::keydelay.clear();
-  Input::keyheld.clear();
-  Input::numletters = 256;
-  Input::keycode = 0;
-  Input::charcode = 0;
-  Input::lastcharcode = 0;
-  Input::keybuffer.clear();
-
-  lanthorn::Scene::scenelist.clear();
-  lanthorn::Scene::currentscene = 0;
-  lanthorn::Mouse::mousewheel = 0;
-}
 
 Headless::Headless(HeadlessOptions options) : now_(options.clock) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  resetModules();
+  resetFrameModules();
   platform::Capabilities::setScreenResolution(options.monitorWidth, options.monitorHeight);
   platform::Lib::setClock([this] { return now_; });
   if (options.mainclass) {

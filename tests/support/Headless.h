@@ -36,9 +36,6 @@ struct HeadlessOptions {
   double clock = 0;
 };
 
-// Puts the module state that start-up and the frame loop use back to its start values.
-void resetModules();
-
 class Headless {
  public:
   explicit Headless(HeadlessOptions options = {});

@@ -2,14 +2,11 @@
 
 #include <png.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -132,6 +129,15 @@ void writePng(const std::filesystem::path& path, int width, int height,
   if (!ok || !closed) throw std::runtime_error("writePng: cannot write " + path.string());
 }
 
+void writePng(const std::filesystem::path& path, const platform::BitmapData& picture) {
+  std::vector<uint32_t> argb;
+  argb.reserve(size_t(picture.width()) * size_t(picture.height()));
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) argb.push_back(picture.getPixel32(x, y));
+  }
+  writePng(path, picture.width(), picture.height(), argb, PngKind::Rgba8);
+}
+
 std::vector<unsigned char> readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("readBytes: cannot open " + path.string());
@@ -142,21 +148,6 @@ void writeBytes(const std::filesystem::path& path, const std::vector<unsigned ch
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("writeBytes: cannot write " + path.string());
-}
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  const auto base = std::filesystem::temp_directory_path();
-  for (;;) {
-    path_ = base / ("quorlen-test-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1)));
-    if (std::filesystem::create_directory(path_)) break;
-  }
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace testsupport

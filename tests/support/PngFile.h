@@ -1,11 +1,13 @@
 #pragma once
 
-// Test helpers that write small PNG files with libpng and keep them in a scratch folder.
+// Test helpers that write small PNG files with libpng, and files from bytes.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/BitmapData.h"
 
 namespace testsupport {
 
@@ -22,24 +24,11 @@ enum class PngKind {
 // kind. Kinds without alpha drop the alpha byte. Throws std::runtime_error on failure.
 void writePng(const std::filesystem::path& path, int width, int height,
               const std::vector<uint32_t>& argb, PngKind kind = PngKind::Rgba8);
+// Writes a picture's straight-alpha pixels as an 8-bit RGBA PNG.
+void writePng(const std::filesystem::path& path, const platform::BitmapData& picture);
 
 // The bytes of a file, and a file written from bytes.
 std::vector<unsigned char> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
-
-// A fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes away.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace testsupport

@@ -3,11 +3,11 @@
 // Helpers shared by the sound tests.
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/Sound.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace testsupport {
 
@@ -26,18 +26,5 @@ bool pollUntil(F done, std::chrono::milliseconds limit) {
   }
   return false;
 }
-
-// Sets an environment variable for the life of the object and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 }  // namespace testsupport

@@ -1,8 +1,5 @@
 #include "tests/support/TempAssets.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Font.h"
+#include "tests/support/PngFile.h"
 
 namespace testsupport {
 
@@ -63,37 +61,6 @@ std::string assetType(const std::string& id) {
   if (ext == ".ttf") return "FONT";
   if (ext == ".fnt" || ext == ".xml" || ext == ".txt") return "TEXT";
   return "BINARY";
-}
-
-void writePng(const std::string& path, const platform::BitmapData& picture) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    throw std::runtime_error("cannot encode " + path);
-  }
-  png_init_io(png, f);
-  const int w = picture.width(), h = picture.height();
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(size_t(w) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = picture.getPixel32(x, y);
-      row[size_t(x) * 4 + 0] = png_byte(p >> 16);
-      row[size_t(x) * 4 + 1] = png_byte(p >> 8);
-      row[size_t(x) * 4 + 2] = png_byte(p);
-      row[size_t(x) * 4 + 3] = png_byte(p >> 24);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
 }
 
 }  // namespace testsupport

@@ -33,9 +33,6 @@ class TempAssets {
   std::vector<std::pair<std::string, std::string>> entries_;  // id, path
 };
 
-// Writes a straight-alpha surface as an 8-bit RGBA PNG.
-void writePng(const std::string& path, const platform::BitmapData& picture);
-
 // The catalogue type the build gives a file by its extension.
 std::string assetType(const std::string& id);
 

@@ -4,50 +4,11 @@
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Text.h"
 #include "lanthorn/bitmapFont/BitmapFont.h"
+#include "tests/support/LogicalScreen.h"
 
 namespace testsupport {
 
 namespace T = lanthorn::Text;
-
-void resetTextModule() {
-  T::fontfile.clear();
-  T::fontfileindex.clear();
-  T::typeface.clear();
-  T::typefaceindex.clear();
-  T::currentfont = "null";
-  T::currentsize = -1;
-  T::currentindex = -1;
-  T::textalign = T::LEFT;
-  T::textrotate = 0;
-  T::textrotatexpivot = 0;
-  T::textrotateypivot = 0;
-  T::tempxpivot = 0;
-  T::tempypivot = 0;
-  T::t1 = T::t2 = T::t3 = 0;
-  T::fontmatrix.identity();
-  T::cachedtext.clear();
-  T::cachedtextindex.clear();
-  T::cachedtextused.clear();
-  T::cacheclock = 0;
-  T::cacheindex = 0;
-  T::cachelabel.clear();
-  T::drawto = nullptr;
-  T::inputmaxlength = 0;
-  T::inputtext.clear();
-  T::lastentry.clear();
-  T::input_show = 0;
-  T::input_text.clear();
-  T::input_response.clear();
-  T::input_textxp = T::input_textyp = T::input_responsexp = T::input_responseyp = 0;
-  T::input_textcol = T::input_responsecol = 0;
-  T::input_cursorglow = 0;
-  T::input_font.clear();
-  T::input_textsize = 0;
-  T::objectcount = nullptr;
-  lanthorn::Debug::debuglog.clear();
-  lanthorn::Debug::showtest = false;
-  lanthorn::bitmapFont::BitmapFont::clearFonts();
-}
 
 namespace {
 
@@ -82,16 +43,7 @@ void TextScreenTest::addFixtureFont(TempAssets& a, const std::string& name) {
 
 void TextScreenTest::SetUp() {
   resetTextModule();
-  namespace G = lanthorn::Gfx;
-  G::screenwidth = 384;
-  G::screenheight = 216;
-  G::screenwidthmid = 192;
-  G::screenheightmid = 108;
-  G::backbuffer = std::make_shared<platform::BitmapData>(384, 216, false, 0xFF000000);
-  G::drawto = G::backbuffer;
-  G::drawingtoscreen = true;
-  G::clearscreeneachframe = true;
-  G::skiprender = false;
+  useLogicalScreen(384, 216);
   addFixtureFont(assets, "fixture");
   assets.addLink("data/fonts/sans/sans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   assets.addLink("data/fonts/serif/serif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "platform/BitmapData.h"
+#include "tests/support/LibraryState.h"
 #include "tests/support/TempAssets.h"
 
 namespace testsupport {
-
-// Puts every state of the text module and the debug log back to its value at start.
-void resetTextModule();
 
 // A 384x216 logical screen (an opaque black off-screen picture as the draw target), the text
 // module reset and initialised, and a catalogue holding:

@@ -17,7 +17,8 @@
 #include "lanthorn/Input.h"
 #include "lanthorn/Text.h"
 #include "platform/Assets.h"
-#include "tests/support/TempAssets.h"
+#include "tests/support/LogicalScreen.h"
+#include "tests/support/PngFile.h"
 
 namespace G = lanthorn::Gfx;
 namespace T = lanthorn::Text;
@@ -32,14 +33,7 @@ int main(int argc, char** argv) {
   platform::Assets::initialize();
 
   const int width = std::atoi(argv[2]);
-  G::screenwidth = width;
-  G::screenheight = 216;
-  G::screenwidthmid = width / 2;
-  G::screenheightmid = 108;
-  G::backbuffer = std::make_shared<platform::BitmapData>(width, 216, false, 0);
-  G::drawto = G::backbuffer;
-  G::drawingtoscreen = true;
-  G::clearscreeneachframe = true;
+  testsupport::useLogicalScreen(width, 216);
   T::init(nullptr);
   T::setfont("default", 2);
   T::align(T::CENTER);
