@@ -17,6 +17,7 @@
 #include "tests/support/ImageScreen.h"
 #include "tests/support/TempAssets.h"
 #include "tests/support/TextFixture.h"
+#include "tests/support/TraceCapture.h"
 
 namespace {
 
