@@ -7,11 +7,14 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/PixelBlend.h"
 #include "platform/Shape.h"
+#include "platform/Trace.h"
 
 namespace platform {
 
@@ -60,8 +63,23 @@ class BandPool {
   // Draws band i of a job; library is the rasteriser of the thread that draws it.
   using BandFn = void (*)(const void* job, FT_Library library, int band);
 
-  explicit BandPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  // Starts threads - 1 workers, or as many as the system lets start (a task limit may stop
+  // any of them): why the first that did not start failed is kept in startFailure().
+  // failingWorker (from 1; 0 for none) is the worker whose start fails as under such a limit.
+  BandPool(int threads, int failingWorker) {
+    workers_.reserve(size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) {
+      try {
+        if (i == failingWorker) {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                  "a test stopped the thread");
+        }
+        workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error& e) {
+        startFailure_ = e.what();
+        break;
+      }
+    }
   }
   ~BandPool() {
     stop_.store(true);
@@ -73,6 +91,8 @@ class BandPool {
   BandPool& operator=(const BandPool&) = delete;
 
   int threads() const { return int(workers_.size()) + 1; }
+  // Why a worker did not start, or empty when all did.
+  const std::string& startFailure() const { return startFailure_; }
 
   // Draws bands 0 to bands - 1 of job, on the workers and on this thread (with library), and
   // returns when all are drawn.
@@ -133,6 +153,7 @@ class BandPool {
   }
 
   std::vector<std::thread> workers_;
+  std::string startFailure_;
   // The job: written by run() before it opens the job, read by the workers that joined it.
   BandFn fn_ = nullptr;
   const void* job_ = nullptr;
@@ -144,28 +165,42 @@ class BandPool {
   std::atomic<int> active_{0};           // workers in the job
 };
 
-// The threads that draw bands: set for tests and measurements, 0 for the default.
-std::mutex& bandPoolMutex() {
-  static std::mutex m;
-  return m;
+// The pool of threads that draw bands, and what tests and measurements ask of it.
+struct BandPoolState {
+  std::mutex mutex;  // guards the rest
+  // The threads asked for by setShapeThreads (0 for the default).
+  int requested = 0;
+  // The worker whose start fails (see failShapeThreadStart), 0 for none.
+  int failingWorker = 0;
+  // The thread count the pool was made for (0: none made yet), and the pool: null for one
+  // thread, or when no worker started.
+  int poolFor = 0;
+  std::unique_ptr<BandPool> pool;
+};
+BandPoolState& bandPoolState() {
+  static BandPoolState state;
+  return state;
 }
-int requestedThreads = 0;  // under bandPoolMutex()
 
 // The pool for the thread count now asked for (null for one thread), started on first use and
-// joined at exit. Call with bandPoolMutex() held.
-BandPool* bandPool() {
-  static std::unique_ptr<BandPool> pool;
+// joined at exit. When not every thread starts, the shapes are drawn with those that did, down
+// to the calling thread alone, and the trace says so once; no more are tried until another
+// count is asked for. Call with the state's mutex held.
+BandPool* bandPool(BandPoolState& s) {
   static const int cores = defaultThreads();
-  const int threads = requestedThreads > 0 ? std::min(requestedThreads, kMaxThreads) : cores;
-  if (threads <= 1) {
-    pool.reset();
-    return nullptr;
+  const int threads = s.requested > 0 ? std::min(s.requested, kMaxThreads) : cores;
+  if (threads != s.poolFor) {
+    s.pool.reset();
+    s.poolFor = threads;
+    if (threads > 1) s.pool = std::make_unique<BandPool>(threads, s.failingWorker);
+    if (s.pool && !s.pool->startFailure().empty()) {
+      trace("Shapes are drawn with " + std::to_string(s.pool->threads()) + " of " +
+            std::to_string(threads) + " threads: cannot start another (" + s.pool->startFailure() +
+            ")");
+      if (s.pool->threads() == 1) s.pool.reset();
+    }
   }
-  if (!pool || pool->threads() != threads) {
-    pool.reset();
-    pool = std::make_unique<BandPool>(threads);
-  }
-  return pool.get();
+  return s.pool.get();
 }
 
 // A shape split into bands of rows.
@@ -213,8 +248,9 @@ bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
   }
   if (inBands(box) && !coverage.record) {
     // Another thread drawing a shape at the same time draws its own alone.
-    std::unique_lock lock(bandPoolMutex(), std::try_to_lock);
-    if (BandPool* pool = lock ? bandPool() : nullptr) {
+    BandPoolState& state = bandPoolState();
+    std::unique_lock lock(state.mutex, std::try_to_lock);
+    if (BandPool* pool = lock ? bandPool(state) : nullptr) {
       const int rows = box.y1 - box.y0;
       std::atomic<bool> failed{false};
       const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads()),
@@ -233,8 +269,16 @@ bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
 }  // namespace raster
 
 void setShapeThreads(int threads) {
-  std::lock_guard lock(raster::bandPoolMutex());
-  raster::requestedThreads = std::max(threads, 0);
+  raster::BandPoolState& s = raster::bandPoolState();
+  std::lock_guard lock(s.mutex);
+  s.requested = std::max(threads, 0);
+}
+
+void failShapeThreadStart(int worker) {
+  raster::BandPoolState& s = raster::bandPoolState();
+  std::lock_guard lock(s.mutex);
+  s.failingWorker = std::max(worker, 0);
+  s.poolFor = 0;  // a new pool for the next shape drawn in bands
 }
 
 }  // namespace platform
