@@ -13,12 +13,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/OutlineStrips.h"
-#include "platform/raster/Bands.h"
+#include "platform/raster/Arc.h"
+#include "platform/raster/BlendShape.h"
 #include "platform/raster/Clip.h"
+#include "platform/raster/Coverage.h"
+#include "platform/raster/FixedPoint.h"
 #include "platform/raster/OutlineBuffer.h"
+#include "platform/raster/OutlineStrips.h"
 #include "platform/raster/SpanReuse.h"
-#include "platform/raster/SpanWriter.h"
 
 namespace platform {
 

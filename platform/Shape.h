@@ -93,15 +93,6 @@ class Graphics {
   int lineFigure_ = -1;  // the polyline a lineTo extends in the strokes, or -1
 };
 
-// How many threads draw a large shape in bands of rows (the one that draws it among them; the
-// picture is the same whatever the number): by default as many as the cores the process may
-// run on, at most 8. For tests and measurements; 0 goes back to the default.
-void setShapeThreads(int threads);
-// For tests: the threads are started again for the next shape drawn in bands, and from now on
-// the start of the worker-th of them (from 1, the first beside the thread that draws) fails as
-// it does under a limit on the tasks a user may run; 0 lets every thread start.
-void failShapeThreadStart(int worker);
-
 // A display object that shows its graphics.
 class Shape : public DisplayObject {
  public:

@@ -2,7 +2,7 @@
 // bit: for any strips, any outline (edges along rows and columns, corners on row boundaries,
 // curves, several contours, either fill rule) and any rows drawn; and the strips split() chooses
 // for the shapes it cuts (large rings, boxes, triangles) must be drawn the same too.
-#include "platform/OutlineStrips.h"
+#include "platform/raster/OutlineStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform::OutlineStrips;
+using platform::raster::OutlineStrips;
 
 // An outline built in pixels.
 struct Outline {

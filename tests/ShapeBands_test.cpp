@@ -12,6 +12,7 @@
 #include "platform/Geom.h"
 #include "platform/Shape.h"
 #include "platform/Trace.h"
+#include "platform/raster/BandPool.h"
 
 using platform::BitmapData;
 using platform::Matrix;

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/BitmapData.h"
-#include "platform/raster/SpanWriter.h"
+#include "platform/raster/Coverage.h"
+#include "platform/raster/SpanRecord.h"
 
 namespace platform::raster {
 

@@ -1,10 +1,11 @@
-#include "platform/raster/Bands.h"
+#include "platform/raster/BandPool.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,8 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/PixelBlend.h"
-#include "platform/Shape.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Trace.h"
 
 namespace platform {
@@ -22,24 +25,11 @@ namespace raster {
 
 namespace {
 
-// Large shapes are drawn in horizontal bands on several threads at once. The rasteriser works
-// row by row: what it gives a pixel does not depend on the clip box, so bands that split the
-// rows between them make the same picture as one thread.
+// Large shapes are drawn in horizontal bands on several threads at once, at most this many.
 constexpr int kMaxThreads = 8;
-// A shape is split only when its box holds at least this many pixels, in bands of at least
-// this many rows: below that, handing the bands out costs more than it saves (measured with
-// the circles of BM_CircleBands: a 96x96 one loses, a 128x128 one gains a little).
-constexpr int64_t kBandMinPixels = 128 * 128;
-constexpr int kBandMinRows = 16;
 // A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
 // come one after the other while a picture is drawn; none come while the toy idles).
 constexpr auto kWorkerLinger = std::chrono::microseconds(50);
-
-// Whether a shape with this box is drawn in bands (when there are threads for them).
-bool inBands(const PixelBox& box) {
-  const int rows = box.y1 - box.y0;
-  return int64_t(rows) * (box.x1 - box.x0) >= kBandMinPixels && rows >= 2 * kBandMinRows;
-}
 
 // The cores this process may run on, at most kMaxThreads.
 int defaultThreads() {
@@ -60,9 +50,6 @@ int defaultThreads() {
 // until one comes (so none of them runs while the toy idles).
 class BandPool {
  public:
-  // Draws band i of a job; library is the rasteriser of the thread that draws it.
-  using BandFn = void (*)(const void* job, FT_Library library, int band);
-
   // Starts threads - 1 workers, or as many as the system lets start (a task limit may stop
   // any of them): why the first that did not start failed is kept in startFailure().
   // failingWorker (from 1; 0 for none) is the worker whose start fails as under such a limit.
@@ -104,7 +91,7 @@ class BandPool {
     open_.store(true);
     generation_.fetch_add(1);
     generation_.notify_all();
-    for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i);
+    for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i, bands);
     // No worker joins from now on; wait for those that did to finish their bands.
     open_.store(false);
     const auto until = std::chrono::steady_clock::now() + kCallerSpin;
@@ -143,7 +130,7 @@ class BandPool {
         const void* job = job_;
         const int bands = bands_;
         for (int i; (i = next_.fetch_add(1)) < bands;) {
-          fn(job, library, i);
+          fn(job, library, i, bands);
           lingering = true;
         }
       }
@@ -203,71 +190,19 @@ BandPool* bandPool(BandPoolState& s) {
   return s.pool.get();
 }
 
-// A shape split into bands of rows.
-struct BandJob {
-  const PixelBox* box;
-  const Coverage* coverage;
-  const SpanWriter* writer;
-  int bands;
-
-  std::atomic<bool>* failed;  // set when the rasteriser fails on a band
-
-  static void draw(const void* job, FT_Library library, int i) {
-    const BandJob& j = *static_cast<const BandJob*>(job);
-    const PixelBox& b = *j.box;
-    const int rows = b.y1 - b.y0;
-    const PixelBox band{b.x0, b.y0 + int(int64_t(rows) * i / j.bands), b.x1,
-                        b.y0 + int(int64_t(rows) * (i + 1) / j.bands)};
-    if (j.coverage->replay) {
-      replaySpans(*j.coverage->replay, band, *j.writer);
-    } else if (!blendRows(library, band, *j.coverage, *j.writer)) {
-      j.failed->store(true);
-    }
-  }
-};
-
 }  // namespace
 
-// The one place where a shape's pixels reach the target: blends sources[coverage] source-over
-// into every pixel of box (already clipped to the target) that the coverage reaches. A large
-// shape is drawn in bands on several threads, each writing only its own rows. False when the
-// rasteriser fails.
-bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverage,
-                const uint32_t (&sources)[256]) {
-  if (box.empty()) return true;
-  target.markDirty(box);
-  SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
-               coverage.oy,     !target.transparent(),  sources};
-  w.y1 = box.y1;
-  if (!coverage.outline) {
-    for (int y = box.y0; y < box.y1; ++y) {
-      pixelblend::blendSpan(w.pixels + size_t(y) * w.stride + size_t(box.x0), sources[255],
-                            box.x1 - box.x0, w.opaque);
-    }
-    return true;
-  }
-  if (inBands(box) && !coverage.record) {
-    // Another thread drawing a shape at the same time draws its own alone.
-    BandPoolState& state = bandPoolState();
-    std::unique_lock lock(state.mutex, std::try_to_lock);
-    if (BandPool* pool = lock ? bandPool(state) : nullptr) {
-      const int rows = box.y1 - box.y0;
-      std::atomic<bool> failed{false};
-      const BandJob job{&box, &coverage, &w, std::min(rows / kBandMinRows, pool->threads()),
-                        &failed};
-      pool->run(BandJob::draw, &job, job.bands, coverage.library);
-      return !failed.load();
-    }
-  }
-  if (coverage.replay) {
-    replaySpans(*coverage.replay, box, w);
-    return true;
-  }
-  return blendRows(coverage.library, box, coverage, w);
+bool runBands(BandFn fn, const void* job, int maxBands, FT_Library library) {
+  BandPoolState& state = bandPoolState();
+  // Another thread drawing a shape at the same time draws its own alone.
+  std::unique_lock lock(state.mutex, std::try_to_lock);
+  BandPool* pool = lock ? bandPool(state) : nullptr;
+  if (!pool) return false;
+  pool->run(fn, job, std::min(maxBands, pool->threads()), library);
+  return true;
 }
 
 }  // namespace raster
-
 void setShapeThreads(int threads) {
   raster::BandPoolState& s = raster::bandPoolState();
   std::lock_guard lock(s.mutex);
