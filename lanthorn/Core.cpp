@@ -12,6 +12,7 @@
 #include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Lib.h"
+#include "platform/Shape.h"
 #include "platform/Sys.h"
 
 namespace lanthorn {
@@ -134,7 +135,7 @@ void Core::doupdate() {
     if (Gfx::drawto) Gfx::drawto->unlock();
   }
   Mouse::mousewheel = 0;
-  Gfx::tempshape->graphics.frameDone();
+  platform::shapesFrameDone();
 }
 
 }  // namespace lanthorn

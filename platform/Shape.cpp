@@ -42,8 +42,8 @@ bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& 
 }  // namespace
 
 // Everything a render works with, kept from one render to the next: once its buffers have grown
-// to what the shape needs, drawing the shape again allocates nothing new but for the kept spans
-// (see SpanReuse).
+// to what the shape needs, drawing the shape again allocates nothing but the spans the sink keeps
+// of its outlines (see SpanReuse).
 struct Graphics::Scratch {
   // The vertices of every figure, figure by figure, in target pixels: those of figure f are
   // sorted[order[f]] to sorted[order[f + 1]] (next: where the next vertex of each figure goes
@@ -343,6 +343,10 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
 
 void Graphics::frameDone() {
   scratch_->sink.reuse.frameDone();
+}
+
+void shapesFrameDone() {
+  SpanReuse::frameDoneForAll();
 }
 
 size_t Graphics::keptBytes() const {

@@ -354,4 +354,25 @@ TEST(ShapeReuseAcrossPictures, KeptCoverageGoesWhenFramesStopDrawingIt) {
   }
 }
 
+// The program's loop ages every shape at once: each shape drops what it keeps three seconds of
+// frames after it stops drawing it, and a shape still drawn keeps its own.
+TEST(ShapeReuseAcrossPictures, EveryShapeAgesWithTheLoopsFrames) {
+  BitmapData target(kWidth, kHeight, false, 0xFF204060u);
+  Shape idle, busy;
+  const Draw ring{Kind::Ring, 40.3, 50.6, 14.37, 2};
+  for (int frame = 0; frame < 3; ++frame) {  // seen, kept, blended
+    drawInto(target, idle, ring, true);
+    drawInto(target, busy, ring, true);
+    platform::shapesFrameDone();
+  }
+  ASSERT_GT(idle.graphics.keptBytes(), 0u);
+  ASSERT_GT(busy.graphics.keptBytes(), 0u);
+  for (int frame = 0; frame < 120; ++frame) {
+    drawInto(target, busy, ring, true);
+    platform::shapesFrameDone();
+  }
+  EXPECT_EQ(idle.graphics.keptBytes(), 0u);
+  EXPECT_GT(busy.graphics.keptBytes(), 0u);
+}
+
 }  // namespace
