@@ -52,7 +52,7 @@ constexpr SDL_AudioDeviceID kMostDeviceIds = 32;
 // (a song) while the device is open, and nothing but its path while it is not.
 class MixerBuffer : public SoundBuffer {
  public:
-  MixerBuffer(std::string path, bool stream) : path(std::move(path)), stream(stream) {}
+  MixerBuffer(std::string file, bool streamed) : path(std::move(file)), stream(streamed) {}
   MixerBuffer(const MixerBuffer&) = delete;
   MixerBuffer& operator=(const MixerBuffer&) = delete;
   ~MixerBuffer() override { unload(); }

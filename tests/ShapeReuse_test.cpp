@@ -269,7 +269,7 @@ TEST(ShapeReuseAcrossPictures, MoreShapesThanRoomGiveTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 }  // namespace
 
