@@ -20,11 +20,11 @@ namespace platform::raster {
 // Strokes polylines into the outline of an OutlineSink.
 //
 // In: a polyline in pixels from the tile's origin (add), and the half width it is stroked with
-// (setWidth). Out: contours added to the sink's outline, which turn the positive way when
-// strokesPositive says that the stroker's own do, so that all of them add up; the sink draws
-// its outline whenever it fills up. A convex polygon of more corners than one outline holds is
-// filled in pieces at once instead (FillPieces). Its buffers are kept from one stroke to the
-// next.
+// (setWidth). Out: contours added to the sink's outline (drawn by the sink whenever it fills
+// up), filled non-zero; those it makes itself turn the way the stroker's own do
+// (strokesPositive), so that all of them add up. A convex polygon of more corners than one
+// outline holds is drawn at once instead, filled in pieces (FillPieces). Its buffers are kept
+// from one stroke to the next.
 class Stroke {
  public:
   explicit Stroke(FT_Library library);

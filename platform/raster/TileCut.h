@@ -27,7 +27,8 @@ constexpr double kCutMargin = 512;
 // and cover nothing there); polylines cut to the box, the parts inside still joined; circles
 // that lie in the box as they are, and others as the chords of the arc that matters near it (a
 // sector, when filled), as the box itself where it lies wholly inside, or, for a radius of
-// 2^30 pixels or more, as their tangent. Its vectors are kept from one cut to the next.
+// 2^30 pixels or more, as their tangent (when filled, the part of the box on the centre's side
+// of it). Its vectors are kept from one cut to the next.
 class TileCut {
  public:
   void cut(const Path& layer, bool fill, const Box& box, double ox, double oy);
