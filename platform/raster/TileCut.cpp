@@ -20,23 +20,23 @@ constexpr double kFlatRadius = 0x1p30;
 void TileCut::cut(const Path& layer, bool fill, const Box& box, double ox, double oy) {
   path.clear();
   for (const Run& run : layer.runs) {
-    if (fill) {
-      addFill(layer.at(run), run.count, box, ox, oy);
+    const Point* p = layer.at(run);
+    const uint32_t n = run.count;
+    bool allInside = true;
+    for (uint32_t i = 0; i < n && allInside; ++i) allInside = box.contains(p[i]);
+    if (allInside) {
+      path.addRun(p, n, ox, oy);
+    } else if (fill) {
+      addFill(p, n, box, ox, oy);
     } else {
-      addStroke(layer.at(run), run.count, box, ox, oy);
+      addStroke(p, n, box, ox, oy);
     }
   }
   for (const Circle& c : layer.circles) addCircle(c, fill, box, ox, oy);
 }
 
-// Adds a stroked polyline, cut to the box; pieces inside stay joined.
+// Adds a stroked polyline that leaves the box, cut to it; pieces inside stay joined.
 void TileCut::addStroke(const Point* p, uint32_t n, const Box& cut, double ox, double oy) {
-  bool allInside = true;
-  for (uint32_t i = 0; i < n && allInside; ++i) allInside = cut.contains(p[i]);
-  if (allInside) {
-    path.addRun(p, n, ox, oy);
-    return;
-  }
   bool open = false;  // the last run ends at the start of the next segment
   for (uint32_t i = 0; i + 1 < n; ++i) {
     Point a = p[i], b = p[i + 1];
@@ -56,15 +56,9 @@ void TileCut::addStroke(const Point* p, uint32_t n, const Box& cut, double ox, d
   }
 }
 
-// Adds a filled polygon, cut to the box, which lies far outside the part of the target being
-// drawn: the edges the cut adds along it cover nothing there.
+// Adds a filled polygon that leaves the box, cut to it. The box lies far outside the part of the
+// target being drawn: the edges the cut adds along it cover nothing there.
 void TileCut::addFill(const Point* p, uint32_t n, const Box& cut, double ox, double oy) {
-  bool allInside = true;
-  for (uint32_t i = 0; i < n && allInside; ++i) allInside = cut.contains(p[i]);
-  if (allInside) {
-    path.addRun(p, n, ox, oy);
-    return;
-  }
   clipPolygon(p, n, cut, clipped_, clipTmp_);
   if (clipped_.size() >= 3) path.addRun(clipped_.data(), uint32_t(clipped_.size()), ox, oy);
 }

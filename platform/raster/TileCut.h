@@ -36,9 +36,9 @@ class TileCut {
   Path path;
 
  private:
-  // Adds a stroked polyline, cut to the box.
+  // Adds a stroked polyline that leaves the box, cut to it.
   void addStroke(const Point* p, uint32_t n, const Box& cut, double ox, double oy);
-  // Adds a filled polygon, cut to the box.
+  // Adds a filled polygon that leaves the box, cut to it.
   void addFill(const Point* p, uint32_t n, const Box& cut, double ox, double oy);
   // Adds a circle.
   void addCircle(const Circle& c, bool fill, const Box& cut, double ox, double oy);
