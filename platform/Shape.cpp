@@ -64,6 +64,8 @@ struct Graphics::Scratch {
   // Collects layer li's figures in target pixels into layer; false when one of them is not
   // finite.
   bool gatherLayer(const Graphics& g, size_t li, const Matrix& m);
+  bool fillPixelRectangle(BitmapData& target, const Box& reach, uint32_t rgb, double alpha);
+  // Draws the layer's path where it reaches one tile (at most kTile pixels on a side).
   void drawTile(BitmapData& target, const PixelBox& tile, bool fill, double halfWidth);
 };
 
@@ -225,6 +227,24 @@ bool Graphics::Scratch::gatherLayer(const Graphics& g, size_t li, const Matrix& 
   return finite;
 }
 
+// A filled layer that is a rectangle along the axes with its corners on whole pixels covers
+// whole pixels fully and nothing beside them: it is drawn without an outline, within reach (the
+// layer's box on the target). False, with nothing drawn, for any other layer.
+bool Graphics::Scratch::fillPixelRectangle(BitmapData& target, const Box& reach, uint32_t rgb,
+                                           double alpha) {
+  if (!layer.circles.empty() || layer.runs.size() != 1) return false;
+  double rx0, ry0, rx1, ry1;
+  if (!pixelRectangle(layer.at(layer.runs[0]), layer.runs[0].count, rx0, ry0, rx1, ry1)) {
+    return false;
+  }
+  const PixelBox rect{int(std::max(rx0, reach.x0)), int(std::max(ry0, reach.y0)),
+                      int(std::min(rx1, reach.x1)), int(std::min(ry1, reach.y1))};
+  // Whole pixels take the colour at full coverage alone.
+  sink.useFullColour(rgb, alpha);
+  blendShape(target, rect, {}, sink.sources);
+  return true;
+}
+
 // Draws the layer's path where it reaches the tile: cut near the tile and moved to its corner,
 // then filled or stroked into the outline, which is drawn whenever it fills up and at the end.
 void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, bool fill,
@@ -312,26 +332,12 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     if (!(fx0 < fx1 && fy0 < fy1)) continue;
     const PixelBox box{int(fx0), int(fy0), int(fx1), int(fy1)};
 
-    // A filled rectangle along the axes with its corners on whole pixels covers whole pixels
-    // fully and nothing beside them: no outline is needed.
-    if (layer.fill && s.layer.circles.empty() && s.layer.runs.size() == 1) {
-      double rx0, ry0, rx1, ry1;
-      if (pixelRectangle(s.layer.at(s.layer.runs[0]), s.layer.runs[0].count, rx0, ry0, rx1, ry1)) {
-        const PixelBox rect{int(std::max(rx0, fx0)), int(std::max(ry0, fy0)),
-                            int(std::min(rx1, fx1)), int(std::min(ry1, fy1))};
-        // Whole pixels take the colour at full coverage alone.
-        s.sink.useFullColour(rgb, alpha);
-        blendShape(target, rect, {}, s.sink.sources);
-        continue;
-      }
-    }
+    if (layer.fill && s.fillPixelRectangle(target, {fx0, fy0, fx1, fy1}, rgb, alpha)) continue;
 
     // The source pixel for each coverage: the colour with alpha x coverage, kept while the
     // colour and alpha stay the same from one render to the next.
     s.sink.useColour(rgb, alpha);
     if (!layer.fill) s.stroke.setWidth(halfWidth);
-
-    // Tile by tile, with the path cut near the tile and moved to the tile's corner.
     for (int ty = box.y0; ty < box.y1; ty += kTile) {
       for (int tx = box.x0; tx < box.x1; tx += kTile) {
         const PixelBox tile{tx, ty, std::min(tx + kTile, box.x1), std::min(ty + kTile, box.y1)};
