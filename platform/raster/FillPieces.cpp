@@ -50,11 +50,11 @@ void FillPieces::fill(const Path& path, OutlineSink& sink, const OutlineTarget& 
       whole_.points.push_back({c.cx + R * std::cos(a), c.cy + R * std::sin(a)});
     }
   }
-  fillPiece(whole_, sink, to, 0);
+  fillOrHalve(whole_, sink, to, 0);
 }
 
-void FillPieces::fillPiece(const Path& path, OutlineSink& sink, const OutlineTarget& to,
-                           size_t depth) {
+void FillPieces::fillOrHalve(const Path& path, OutlineSink& sink, const OutlineTarget& to,
+                             size_t depth) {
   size_t total = 0;
   for (const Run& r : path.runs) total += r.count;
   if (total == 0) return;
@@ -94,7 +94,7 @@ void FillPieces::fillPiece(const Path& path, OutlineSink& sink, const OutlineTar
       if (clipped_.size() < 3) continue;
       cut.addRun(clipped_.data(), uint32_t(clipped_.size()));
     }
-    fillPiece(cut, sink, {to.target, halves[h], to.ox, to.oy}, depth + 1);
+    fillOrHalve(cut, sink, {to.target, halves[h], to.ox, to.oy}, depth + 1);
   }
 }
 

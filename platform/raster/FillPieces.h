@@ -38,11 +38,13 @@ class FillPieces {
   // outline can, or they would cost the rasteriser too much whole.
   static bool needed(const Path& path);
 
+  // Fills the path in pieces of to.box.
   void fill(const Path& path, OutlineSink& sink, const OutlineTarget& to);
 
  private:
-  // Fills the path in the piece to.box: whole, or in two halves of it. depth counts the halves.
-  void fillPiece(const Path& path, OutlineSink& sink, const OutlineTarget& to, size_t depth);
+  // Fills the path in the piece to.box: whole when it fits, else in two halves of the piece,
+  // each with the path cut to it. depth counts the halvings.
+  void fillOrHalve(const Path& path, OutlineSink& sink, const OutlineTarget& to, size_t depth);
   // Blends the coverage of the path in the single pixel to.box.
   void fillPixel(const Path& path, OutlineSink& sink, const OutlineTarget& to);
 
