@@ -6,6 +6,7 @@
 #include "lanthorn/Gfx.h"
 #include "platform/BitmapData.h"
 #include "platform/Shape.h"
+#include "platform/raster/BandPool.h"
 
 namespace Gfx = lanthorn::Gfx;
 

@@ -27,6 +27,7 @@
 #include "lanthorn/Scene.h"
 #include "platform/Shape.h"
 #include "platform/Trace.h"
+#include "platform/raster/BandPool.h"
 #include "tests/support/Headless.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "lanthorn/Scene.h"
 #include "lanthorn/Text.h"
 #include "platform/Lib.h"
+#include "platform/Shape.h"
 #include "platform/Sys.h"
 
 namespace lanthorn {
@@ -135,7 +136,7 @@ void Core::doupdate() {
     if (Gfx::drawto) Gfx::drawto->unlock();
   }
   Mouse::mousewheel = 0;
-  Gfx::tempshape->graphics.frameDone();
+  platform::shapesFrameDone();
 }
 
 void Core::exit(int status) {

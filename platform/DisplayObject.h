@@ -91,8 +91,8 @@ inline constexpr const char* ALWAYS = "always";
 // Shows a BitmapData. Its width and height are the surface's size times the scale.
 class Bitmap : public DisplayObject {
  public:
-  explicit Bitmap(BitmapDataPtr data = nullptr, bool smoothing = false)
-      : bitmapData(std::move(data)), smoothing(smoothing) {}
+  explicit Bitmap(BitmapDataPtr data = nullptr, bool smooth = false)
+      : bitmapData(std::move(data)), smoothing(smooth) {}
 
   BitmapDataPtr bitmapData;
   bool smoothing = false;

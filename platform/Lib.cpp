@@ -336,9 +336,7 @@ void start(InitCallback callback, int width, int height, double frameRate, uint3
   // for a vertical blank on either.
   const bool softwareOnly = !VideoDriver::graphicsDevice() && !VideoDriver::headless();
   RendererChoice::Steps steps;
-  steps.create = [&s](Uint32 rendererFlags) {
-    return SDL_CreateRenderer(s.window, -1, rendererFlags);
-  };
+  steps.create = [&s](Uint32 tryFlags) { return SDL_CreateRenderer(s.window, -1, tryFlags); };
   steps.restartVideo = [&] {
     SDL_DestroyWindow(s.window);
     s.window = nullptr;

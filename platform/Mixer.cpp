@@ -73,7 +73,7 @@ constexpr int kMostAwaitMs = 5000;
 // (a song) while the device is open, and nothing but its path while it is not.
 class MixerBuffer : public SoundBuffer {
  public:
-  MixerBuffer(std::string path, bool stream) : path(std::move(path)), stream(stream) {}
+  MixerBuffer(std::string file, bool streamed) : path(std::move(file)), stream(streamed) {}
   MixerBuffer(const MixerBuffer&) = delete;
   MixerBuffer& operator=(const MixerBuffer&) = delete;
   ~MixerBuffer() override { unload(); }

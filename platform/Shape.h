@@ -46,10 +46,10 @@ class Graphics {
   void renderTo(BitmapData& target, const Matrix& matrix,
                 const ColorTransform* colorTransform) const;
 
-  // One frame of the program has passed (its loop calls this once a step). Shapes drawn again
-  // as they were are blended from the coverage kept for them; what no frame has drawn for three
-  // seconds of frames at 30 a second is dropped, and its memory given back, also while nothing
-  // is drawn.
+  // One frame of the program has passed for this shape alone (shapesFrameDone counts one for
+  // every shape). Shapes drawn again as they were are blended from the coverage kept for them;
+  // what no frame has drawn for three seconds of frames at 30 a second is dropped, and its
+  // memory given back, also while nothing is drawn.
   void frameDone();
   // The bytes the kept coverage takes (for tests and measurements).
   size_t keptBytes() const;
@@ -81,7 +81,8 @@ class Graphics {
   std::vector<Layer> layers_;
   std::vector<Figure> figures_;
   std::vector<Vertex> vertices_;
-  // Buffers reused by every render, so that drawing a shape again allocates nothing new.
+  // What every render works with, kept from one to the next: once its buffers have grown to fit
+  // the shape, drawing it again allocates nothing but the spans it keeps of its outlines.
   std::unique_ptr<Scratch> scratch_;
 
   double penX_ = 0, penY_ = 0;
@@ -93,10 +94,9 @@ class Graphics {
   int lineFigure_ = -1;  // the polyline a lineTo extends in the strokes, or -1
 };
 
-// How many threads draw a large shape in bands of rows (the one that draws it among them; the
-// picture is the same whatever the number): by default as many as the cores the process may
-// run on, at most 8. For tests and measurements; 0 goes back to the default.
-void setShapeThreads(int threads);
+// One frame of the program has passed: every Graphics ages the coverage it keeps (see
+// Graphics::frameDone). The program's loop calls this once a step, on the thread that draws.
+void shapesFrameDone();
 
 // A display object that shows its graphics.
 class Shape : public DisplayObject {

@@ -12,7 +12,7 @@ namespace platform {
 
 // How loud a channel plays: volume from 0 (silent) to 1 (full), pan from -1 (left) to 1 (right).
 struct SoundTransform {
-  explicit SoundTransform(double volume = 1, double pan = 0) : volume(volume), pan(pan) {}
+  explicit SoundTransform(double v = 1, double p = 0) : volume(v), pan(p) {}
 
   double volume = 1;
   double pan = 0;

@@ -206,12 +206,12 @@ const TextField::Mask& TextField::mask() const {
   mask_.coverage.assign(size_t(mask_.w) * size_t(mask_.h), 0);
   for (const Placed& p : placed) {
     for (unsigned r = 0; r < p.bitmap.rows; ++r) {
-      const int y = p.y + int(r) - y0;
-      if (y < 0 || y >= mask_.h) continue;
+      const int row = p.y + int(r) - y0;
+      if (row < 0 || row >= mask_.h) continue;
       for (unsigned c = 0; c < p.bitmap.width; ++c) {
-        const int x = p.x + int(c) - x0;
-        if (x < 0 || x >= mask_.w) continue;
-        uint8_t& m = mask_.coverage[size_t(y) * size_t(mask_.w) + size_t(x)];
+        const int column = p.x + int(c) - x0;
+        if (column < 0 || column >= mask_.w) continue;
+        uint8_t& m = mask_.coverage[size_t(row) * size_t(mask_.w) + size_t(column)];
         m = std::max(m, p.pixels[size_t(r) * p.bitmap.width + c]);
       }
     }
@@ -237,14 +237,14 @@ void TextField::renderTo(BitmapData& target, const Matrix& matrix,
                                      target.width(), target.height());
   const int tx0 = box.x0, ty0 = box.y0, tx1 = box.x1, ty1 = box.y1;
 
-  auto at = [&](int x, int y) -> double {
-    if (x < 0 || y < 0 || x >= m.w || y >= m.h) return 0;
-    return m.coverage[size_t(y) * size_t(m.w) + size_t(x)];
+  auto at = [&](int column, int row) -> double {
+    if (column < 0 || row < 0 || column >= m.w || row >= m.h) return 0;
+    return m.coverage[size_t(row) * size_t(m.w) + size_t(column)];
   };
-  for (int y = ty0; y < ty1; ++y) {
-    const double cy = y + 0.5;
-    for (int x = tx0; x < tx1; ++x) {
-      const double cx = x + 0.5;
+  for (int ty = ty0; ty < ty1; ++ty) {
+    const double cy = ty + 0.5;
+    for (int tx = tx0; tx < tx1; ++tx) {
+      const double cx = tx + 0.5;
       const double u = inv.a * cx + inv.c * cy + inv.tx - m.x;
       const double v = inv.b * cx + inv.d * cy + inv.ty - m.y;
       if (u < 0 || v < 0 || u >= m.w || v >= m.h) continue;
@@ -259,7 +259,7 @@ void TextField::renderTo(BitmapData& target, const Matrix& matrix,
         cov = at(int(u), int(v));
       }
       if (cov <= 0) continue;
-      target.blendPixel(x, y, colour, cov / 255.0);
+      target.blendPixel(tx, ty, colour, cov / 255.0);
     }
   }
 }

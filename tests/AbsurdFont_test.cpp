@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Absurd{"offsets", 8, 3, 10, 1000000, false, 16},
                       Absurd{"largest", INT_MAX, INT_MAX, INT_MAX, 0, true, -1},
                       Absurd{"smallest", INT_MIN, INT_MIN, INT_MIN, INT_MIN, false, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The field's own picture stops at its largest size while its measures count the whole text.
 TEST(BitmapTextFieldPicture, StopsAtItsLargestSize) {

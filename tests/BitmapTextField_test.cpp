@@ -81,9 +81,10 @@ class Probe : public BitmapTextField {
     ++borderGlyphUpdates;
     BitmapTextField::updateBorderGlyphs();
   }
-  void blitLine(const std::string& line, const BitmapGlyphCollection* set, int x, int y) override {
-    blits.push_back({line, set, x, y});
-    BitmapTextField::blitLine(line, set, x, y);
+  void blitLine(const std::string& line, const BitmapGlyphCollection* set, int left,
+                int top) override {
+    blits.push_back({line, set, left, top});
+    BitmapTextField::blitLine(line, set, left, top);
   }
 };
 

@@ -117,6 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "height=\"2\"/></chars></font>";
                },
                "Invalid font xml data!"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace

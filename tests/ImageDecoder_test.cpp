@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(ImageDecoder, PngKinds,
                                            KindCase{"palette_with_trns", PngKind::PaletteTrns,
                                                     true},
                                            KindCase{"interlaced", PngKind::Rgba8Interlaced, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(ImageDecoder, FullyTransparentRedKeepsItsColour) {
   testsupport::ScratchDir dir;

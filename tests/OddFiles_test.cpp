@@ -255,8 +255,8 @@ TEST_P(OddFile, ReadsAsAMissingFileDoesButSaysWhy) {
   EXPECT_FALSE(missing.got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, OddFile, ::testing::ValuesIn(cases()), [](const auto& info) {
-  return std::string(nameOf(info.param.kind)) + "_" + readers()[info.param.reader].label;
+INSTANTIATE_TEST_SUITE_P(Assets, OddFile, ::testing::ValuesIn(cases()), [](const auto& test) {
+  return std::string(nameOf(test.param.kind)) + "_" + readers()[test.param.reader].label;
 });
 
 // Sound effects and songs are handed to the sound library by path: an odd file is refused

@@ -2,7 +2,7 @@
 // bit: for any strips, any outline (edges along rows and columns, corners on row boundaries,
 // curves, several contours, either fill rule) and any rows drawn; and the strips split() chooses
 // for the shapes it cuts (large rings, boxes, triangles) must be drawn the same too.
-#include "platform/OutlineStrips.h"
+#include "platform/raster/OutlineStrips.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform::OutlineStrips;
+using platform::raster::OutlineStrips;
 
 // An outline built in pixels.
 struct Outline {
@@ -60,8 +60,12 @@ struct Picture {
   std::vector<int> coverage;
   int twice = 0;  // pixels given coverage more than once
 
-  Picture(int x0, int y0, int x1, int y1)
-      : x0(x0), y0(y0), width(x1 - x0), height(y1 - y0), coverage(size_t(width) * height, -1) {}
+  Picture(int left, int top, int right, int bottom)
+      : x0(left),
+        y0(top),
+        width(right - left),
+        height(bottom - top),
+        coverage(size_t(width) * height, -1) {}
   bool operator==(const Picture& o) const { return coverage == o.coverage; }
   // Where two pictures differ first, for the test's message.
   friend void PrintTo(const Picture& p, std::ostream* os) {

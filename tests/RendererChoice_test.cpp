@@ -106,6 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
              false},
         // No window after the restart: nothing more to try.
         Case{"restart_fails", true, -1, true, {"software" + own, "restart"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
 #include "platform/Shape.h"
+#include "platform/Trace.h"
+#include "platform/raster/BandPool.h"
 
 using platform::BitmapData;
 using platform::Matrix;
@@ -123,6 +126,35 @@ TEST(ShapeBands, ManyThreadsDrawWhatOneDraws) {
       }
     }
   }
+}
+
+// A thread of the pool that cannot start, as under a limit on a user's tasks: the shapes are
+// drawn with the threads that did, down to the drawing thread alone, the picture stays the one a
+// single thread draws, and the trace says so once.
+TEST(ShapeBands, DrawsWithTheThreadsThatStarted) {
+  std::vector<std::string> lines;
+  platform::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+  const std::vector<uint32_t> one = drawWith(1, false, 0xFF102030u, 21, 1);
+  const struct {
+    int failing;  // the worker whose start fails
+    const char* says;
+  } cases[] = {
+      {1, "Shapes are drawn with 1 of 5 threads: cannot start another ("},
+      {2, "Shapes are drawn with 2 of 5 threads: cannot start another ("},
+      {4, "Shapes are drawn with 4 of 5 threads: cannot start another ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "worker " << c.failing << " fails to start");
+    lines.clear();
+    platform::failShapeThreadStart(c.failing);
+    // Drawn three times: from kept spans too, and the pool is used again without a new try.
+    const std::vector<uint32_t> fewer = drawWith(5, false, 0xFF102030u, 21, 3);
+    platform::failShapeThreadStart(0);
+    EXPECT_TRUE(fewer == one) << "the picture differs from one thread's";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+  }
+  platform::setTraceSink({});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
 #include "platform/Shape.h"
+#include "platform/raster/BandPool.h"
 
 using platform::BitmapData;
 using platform::Graphics;
@@ -268,7 +269,7 @@ TEST(ShapeReuseAcrossPictures, MoreShapesThanRoomGiveTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 }  // namespace
 
@@ -351,6 +352,27 @@ TEST(ShapeReuseAcrossPictures, KeptCoverageGoesWhenFramesStopDrawingIt) {
       ASSERT_EQ(reused.getPixel32(x, y), fresh.getPixel32(x, y)) << x << "," << y;
     }
   }
+}
+
+// The program's loop ages every shape at once: each shape drops what it keeps three seconds of
+// frames after it stops drawing it, and a shape still drawn keeps its own.
+TEST(ShapeReuseAcrossPictures, EveryShapeAgesWithTheLoopsFrames) {
+  BitmapData target(kWidth, kHeight, false, 0xFF204060u);
+  Shape idle, busy;
+  const Draw ring{Kind::Ring, 40.3, 50.6, 14.37, 2};
+  for (int frame = 0; frame < 3; ++frame) {  // seen, kept, blended
+    drawInto(target, idle, ring, true);
+    drawInto(target, busy, ring, true);
+    platform::shapesFrameDone();
+  }
+  ASSERT_GT(idle.graphics.keptBytes(), 0u);
+  ASSERT_GT(busy.graphics.keptBytes(), 0u);
+  for (int frame = 0; frame < 120; ++frame) {
+    drawInto(target, busy, ring, true);
+    platform::shapesFrameDone();
+  }
+  EXPECT_EQ(idle.graphics.keptBytes(), 0u);
+  EXPECT_GT(busy.graphics.keptBytes(), 0u);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 namespace lanthorn::bitmapFont {
 
-BitmapGlyph::BitmapGlyph(int charCode, platform::BitmapDataPtr bitmap, int offsetX, int offsetY,
-                         int xAdvance)
-    : charCode(charCode),
-      bitmap(std::move(bitmap)),
-      offsetX(offsetX),
-      offsetY(offsetY),
-      xAdvance(xAdvance),
+BitmapGlyph::BitmapGlyph(int code, platform::BitmapDataPtr image, int dx, int dy, int advance)
+    : charCode(code),
+      bitmap(std::move(image)),
+      offsetX(dx),
+      offsetY(dy),
+      xAdvance(advance),
       rect(this->bitmap ? this->bitmap->rect() : platform::Rectangle{}) {}
 
 void BitmapGlyph::dispose() {

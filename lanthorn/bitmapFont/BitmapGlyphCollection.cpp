@@ -10,9 +10,10 @@ namespace lanthorn::bitmapFont {
 
 using support::ceilInt;
 
-BitmapGlyphCollection::BitmapGlyphCollection(std::shared_ptr<BitmapFont> font, double scale,
-                                             uint32_t color, bool useColor, bool smoothing)
-    : color(useColor ? color : UNTINTED), scale(scale), font(std::move(font)) {
+BitmapGlyphCollection::BitmapGlyphCollection(std::shared_ptr<BitmapFont> glyphFont,
+                                             double glyphScale, uint32_t tint, bool useColor,
+                                             bool smoothing)
+    : color(useColor ? tint : UNTINTED), scale(glyphScale), font(std::move(glyphFont)) {
   if (this->font) minOffsetX = scale * this->font->minOffsetX;
   BitmapGlyphCollection::prepareGlyphs(smoothing);
 }

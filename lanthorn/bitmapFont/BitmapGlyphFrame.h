@@ -11,7 +11,7 @@ class BitmapFont;
 // The glyph's own picture is cut out of the atlas the first time it is asked for.
 class BitmapGlyphFrame {
  public:
-  explicit BitmapGlyphFrame(BitmapFont* parent) : parent(parent) {}
+  explicit BitmapGlyphFrame(BitmapFont* owner) : parent(owner) {}
   virtual ~BitmapGlyphFrame() = default;
   BitmapGlyphFrame(const BitmapGlyphFrame&) = delete;
   BitmapGlyphFrame& operator=(const BitmapGlyphFrame&) = delete;

@@ -607,52 +607,53 @@ void BitmapTextField::updateGraphic() {
     }
 
     // Positions are worked out in 64 bits and clamped, so no reach or padding can overflow.
-    const auto place = [&](int i, int64_t& x, int64_t& y) {
+    const auto place = [&](int i, int64_t& left, int64_t& top) {
       const double w = size_t(i) < _linesWidth.size() ? _linesWidth[size_t(i)] : 0;
-      y = int64_t(truncToInt((size_ * font_->lineHeight + lineSpacing_) * i)) + padding_;
-      x = truncToInt(std::abs(double(font_->minOffsetX)) * size_);
+      top = int64_t(truncToInt((size_ * font_->lineHeight + lineSpacing_) * i)) + padding_;
+      left = truncToInt(std::abs(double(font_->minOffsetX)) * size_);
       if (alignment_ == "center") {
-        x += truncToInt((_fieldWidth - w) * 0.5);
+        left += truncToInt((_fieldWidth - w) * 0.5);
       } else if (alignment_ == "right") {
-        x += int64_t(_fieldWidth) - truncToInt(w) - padding_;
+        left += int64_t(_fieldWidth) - truncToInt(w) - padding_;
       } else {
-        x += padding_;
+        left += padding_;
       }
     };
-    const auto blit = [&](const std::string& line, const BitmapGlyphCollection* set, int64_t x,
-                          int64_t y) { blitLine(line, set, clampToInt(x), clampToInt(y)); };
+    const auto blit = [&](const std::string& line, const BitmapGlyphCollection* set, int64_t left,
+                          int64_t top) { blitLine(line, set, clampToInt(left), clampToInt(top)); };
 
     const BitmapGlyphCollection* border = borderGlyphs.get();
     for (int i = 0; i < n; ++i) {
-      int64_t x, y;
-      place(i, x, y);
+      int64_t left, top;
+      place(i, left, top);
       const std::string& line = _lines[size_t(i)];
       switch (borderStyle_) {
         case TextBorderStyle::SHADOW:
           for (int64_t j = 1; j <= yCount; ++j) {
-            for (int64_t k = 1; k <= xCount; ++k) blit(line, border, x + k * xStep, y + j * yStep);
+            for (int64_t k = 1; k <= xCount; ++k)
+              blit(line, border, left + k * xStep, top + j * yStep);
           }
           break;
         case TextBorderStyle::OUTLINE:
           for (int64_t k = 1; k <= count; ++k) {
             const int64_t e = k * step;
-            blit(line, border, x - e, y - e);
-            blit(line, border, x, y - e);
-            blit(line, border, x + e, y - e);
-            blit(line, border, x - e, y);
-            blit(line, border, x + e, y);
-            blit(line, border, x - e, y + e);
-            blit(line, border, x, y + e);
-            blit(line, border, x + e, y + e);
+            blit(line, border, left - e, top - e);
+            blit(line, border, left, top - e);
+            blit(line, border, left + e, top - e);
+            blit(line, border, left - e, top);
+            blit(line, border, left + e, top);
+            blit(line, border, left - e, top + e);
+            blit(line, border, left, top + e);
+            blit(line, border, left + e, top + e);
           }
           break;
         case TextBorderStyle::OUTLINE_FAST:
           for (int64_t k = 1; k <= count; ++k) {
             const int64_t e = k * step;
-            blit(line, border, x - e, y - e);
-            blit(line, border, x + e, y - e);
-            blit(line, border, x - e, y + e);
-            blit(line, border, x + e, y + e);
+            blit(line, border, left - e, top - e);
+            blit(line, border, left + e, top - e);
+            blit(line, border, left - e, top + e);
+            blit(line, border, left + e, top + e);
           }
           break;
         case TextBorderStyle::NONE:
@@ -660,22 +661,22 @@ void BitmapTextField::updateGraphic() {
       }
     }
     for (int i = 0; i < n; ++i) {
-      int64_t x, y;
-      place(i, x, y);
-      blit(_lines[size_t(i)], textGlyphs.get(), x, y);
+      int64_t left, top;
+      place(i, left, top);
+      blit(_lines[size_t(i)], textGlyphs.get(), left, top);
     }
     _bitmapData->unlock();
   }
   _pendingGraphicChange = false;
 }
 
-void BitmapTextField::blitLine(const std::string& line, const BitmapGlyphCollection* glyphs, int x,
-                               int y) {
+void BitmapTextField::blitLine(const std::string& line, const BitmapGlyphCollection* glyphs,
+                               int left, int top) {
   if (!glyphs || !_bitmapData) return;
   const int64_t spaceAdvance = truncToInt(size_ * font_->spaceWidth);
   // Every step is held to 32 bits, so the pen cannot overflow however wide the steps.
   const int64_t tabAdvance = clampToInt(spaceAdvance * numSpacesInTab_);
-  int64_t pen = x;
+  int64_t pen = left;
   for (Utf8Reader reader(line); !reader.done();) {
     const int code = reader.next().code;
     if (code == kSpace) {
@@ -685,7 +686,7 @@ void BitmapTextField::blitLine(const std::string& line, const BitmapGlyphCollect
     } else if (const auto it = glyphs->glyphMap.find(code); it != glyphs->glyphMap.end()) {
       const BitmapGlyph& glyph = *it->second;
       if (glyph.bitmap) {
-        _point = {double(pen + glyph.offsetX), double(int64_t(y) + glyph.offsetY)};
+        _point = {double(pen + glyph.offsetX), double(int64_t(top) + glyph.offsetY)};
         _bitmapData->copyPixels(*glyph.bitmap, glyph.rect, _point, true);
       }
       pen += glyph.xAdvance;

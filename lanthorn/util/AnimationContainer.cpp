@@ -4,15 +4,16 @@
 
 namespace lanthorn::util {
 
-AnimationContainer::AnimationContainer(const std::string& name, const std::string& tileset,
-                                       int startframe, int endframe, int delayperframe)
-    : name(name),
-      tileset(tileset),
+AnimationContainer::AnimationContainer(const std::string& animationName,
+                                       const std::string& tilesetName, int first, int last,
+                                       int delay)
+    : name(animationName),
+      tileset(tilesetName),
       tilesetnum(0),
-      startframe(startframe),
-      endframe(endframe),
-      delayperframe(delayperframe) {
-  if (auto it = Gfx::tilesetindex.find(tileset); it != Gfx::tilesetindex.end()) {
+      startframe(first),
+      endframe(last),
+      delayperframe(delay) {
+  if (auto it = Gfx::tilesetindex.find(tilesetName); it != Gfx::tilesetindex.end()) {
     tilesetnum = it->second;
   }
   reset();

@@ -2,7 +2,7 @@
 
 namespace lanthorn::util {
 
-Tileset::Tileset(const std::string& name, int width, int height)
-    : name(name), width(width), height(height) {}
+Tileset::Tileset(const std::string& tilesetName, int tileWidth, int tileHeight)
+    : name(tilesetName), width(tileWidth), height(tileHeight) {}
 
 }  // namespace lanthorn::util

@@ -1,5 +1,7 @@
 #include "platform/raster/Clip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace platform::raster {

@@ -10,7 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/raster/Clip.h"
+#include "platform/raster/Arc.h"
+#include "platform/raster/FixedPoint.h"
 
 namespace platform::raster {
 

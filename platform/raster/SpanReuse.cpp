@@ -2,7 +2,43 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 namespace platform::raster {
+
+namespace {
+
+// Every SpanReuse there is, for frameDoneForAll.
+struct AllSpanReuses {
+  std::mutex mutex;  // guards list
+  std::vector<SpanReuse*> list;
+};
+AllSpanReuses& allSpanReuses() {
+  static AllSpanReuses all;
+  return all;
+}
+
+}  // namespace
+
+SpanReuse::SpanReuse() {
+  AllSpanReuses& all = allSpanReuses();
+  std::lock_guard lock(all.mutex);
+  all.list.push_back(this);
+}
+
+SpanReuse::~SpanReuse() {
+  AllSpanReuses& all = allSpanReuses();
+  std::lock_guard lock(all.mutex);
+  all.list.erase(std::find(all.list.begin(), all.list.end(), this));
+}
+
+void SpanReuse::frameDoneForAll() {
+  AllSpanReuses& all = allSpanReuses();
+  std::lock_guard lock(all.mutex);
+  for (SpanReuse* reuse : all.list) reuse->frameDone();
+}
 
 void SpanReuse::prepare(const FT_Outline& o, const FT_BBox& points, const PixelBox& box,
                         Coverage& c) {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/BitmapData.h"
-#include "platform/raster/SpanWriter.h"
+#include "platform/raster/Coverage.h"
+#include "platform/raster/SpanRecord.h"
 
 namespace platform::raster {
 
@@ -35,6 +36,15 @@ constexpr size_t kReuseGiveBack = size_t(256) << 10;
 // time, and blended from the third.
 class SpanReuse {
  public:
+  SpanReuse();
+  ~SpanReuse();
+  SpanReuse(const SpanReuse&) = delete;
+  SpanReuse& operator=(const SpanReuse&) = delete;
+
+  // Counts a frame for every SpanReuse there is (see frameDone). Call it on the thread that
+  // draws the shapes, between drawings.
+  static void frameDoneForAll();
+
   // Looks the outline (of a shape with this box on the target, clipped) up, and sets the coverage
   // to replay the spans kept for it, or to keep the spans the rasteriser gives now.
   // points is the box of the outline's points.

@@ -1,17 +1,17 @@
 #pragma once
 
-// The rasteriser's spans on their way into the target: the writer that blends them, the spans
-// kept of an outline and their replay, and the drawing of an outline's coverage in a box of rows.
+// The rasteriser's spans on their way into the target: the writer that blends them, the replay
+// of kept spans, and the drawing of an outline's coverage in a box of rows.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/BitmapData.h"
-#include "platform/OutlineStrips.h"
+#include "platform/raster/Coverage.h"
+#include "platform/raster/SpanRecord.h"
 
 namespace platform::raster {
 
@@ -23,39 +23,6 @@ struct SpanWriter {
   bool opaque;
   const uint32_t* sources;
   int y1 = 0;  // the row below the shape's last: nothing is fetched from there on
-};
-
-// The spans the rasteriser gave for one outline, call by call, with rows and x from a
-// whole-pixel origin; they reach width pixels right of it.
-struct SpanRecord {
-  struct Call {
-    int y;
-    uint32_t first, count;
-  };
-  std::vector<Call> calls;
-  std::vector<FT_Span> spans;
-  int width = 0;
-  void clear() {
-    calls.clear();
-    spans.clear();
-  }
-};
-
-// The coverage of one layer: an outline in 26.6 fixed point with its origin on the target, or
-// (outline null) every pixel of the box wholly.
-struct Coverage {
-  FT_Library library = nullptr;
-  FT_Outline* outline = nullptr;
-  int ox = 0, oy = 0;
-  // Spans of an earlier outline to blend instead of rasterising this one, from (ox, oy).
-  const SpanRecord* replay = nullptr;
-  // Where to keep the rasteriser's spans, from (ox + recordX, oy + recordY), when it draws the
-  // outline in one piece.
-  SpanRecord* record = nullptr;
-  int recordX = 0, recordY = 0;
-  // The outline cut into strips of rows for the box's rows, drawn strip by strip; null to draw it
-  // whole.
-  const OutlineStrips* strips = nullptr;
 };
 
 // Blends recorded spans, their origin at (w.ox, w.oy), cut to the box. Cutting the spans gives

@@ -9,8 +9,8 @@ namespace {
 
 class RecordedBuffer : public platform::SoundBuffer {
  public:
-  RecordedBuffer(std::string file, bool stream, double length)
-      : file(std::move(file)), stream(stream), lengthMs(length) {}
+  RecordedBuffer(std::string path, bool streamed, double length)
+      : file(std::move(path)), stream(streamed), lengthMs(length) {}
   double length() const override { return lengthMs; }
   bool streamed() const override { return stream; }
 

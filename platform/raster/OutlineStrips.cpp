@@ -1,9 +1,9 @@
-#include "platform/OutlineStrips.h"
+#include "platform/raster/OutlineStrips.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace platform {
+namespace platform::raster {
 
 namespace {
 
@@ -226,4 +226,4 @@ FT_Outline OutlineStrips::outline(int s) const {
   return o;
 }
 
-}  // namespace platform
+}  // namespace platform::raster

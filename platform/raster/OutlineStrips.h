@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace platform::raster {
 
 // The rasteriser's bands hold at most this many rows.
 constexpr int kRasterBandRows = 85;
@@ -72,4 +72,4 @@ class OutlineStrips {
   int flags_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::raster

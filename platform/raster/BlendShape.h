@@ -1,12 +1,12 @@
 #pragma once
 
-// How a shape's coverage reaches the target: large shapes are drawn in bands of rows on a pool
-// of threads.
+// The way into the target for every shape: its coverage blended with its colour, large shapes
+// in bands of rows on the pool of threads.
 
 #include <cstdint>
 
 #include "platform/BitmapData.h"
-#include "platform/raster/SpanWriter.h"
+#include "platform/raster/Coverage.h"
 
 namespace platform::raster {
 
