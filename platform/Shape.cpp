@@ -39,6 +39,36 @@ bool pixelRectangle(const Point* p, uint32_t n, double& x0, double& y0, double& 
   return true;
 }
 
+// A layer's colour and alpha (NaN: none) through the colour transform, if any; alpha ends in
+// [0, 1].
+void throughColourTransform(const ColorTransform* colorTransform, uint32_t& rgb, double& alpha) {
+  alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+  if (colorTransform) {
+    const ColorTransform& ct = *colorTransform;
+    rgb = ct.transformRgb(rgb);
+    alpha = alpha * ct.alphaMultiplier + ct.alphaOffset / 255.0;
+    alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+  }
+}
+
+// The pixels of a W x H target that the path's points and circles, spread by reach, may touch.
+PixelBox pixelsReached(const Path& path, double reach, int W, int H) {
+  double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+  for (const Point& p : path.points) {
+    bx0 = std::min(bx0, p.x);
+    by0 = std::min(by0, p.y);
+    bx1 = std::max(bx1, p.x);
+    by1 = std::max(by1, p.y);
+  }
+  for (const Circle& c : path.circles) {
+    bx0 = std::min(bx0, c.cx - c.r);
+    by0 = std::min(by0, c.cy - c.r);
+    bx1 = std::max(bx1, c.cx + c.r);
+    by1 = std::max(by1, c.cy + c.r);
+  }
+  return pixelsTouched(bx0 - reach, by0 - reach, bx1 + reach, by1 + reach, W, H);
+}
+
 }  // namespace
 
 // Everything a render works with, kept from one render to the next: once its buffers have grown
@@ -288,15 +318,9 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
 
   for (size_t li = 0; li < layers_.size(); ++li) {
     const Layer& layer = layers_[li];
-    // Colour and alpha through the colour transform.
     uint32_t rgb = layer.color;
-    double alpha = std::isnan(layer.alpha) ? 0 : std::clamp(layer.alpha, 0.0, 1.0);
-    if (colorTransform) {
-      const ColorTransform& ct = *colorTransform;
-      rgb = ct.transformRgb(rgb);
-      alpha = alpha * ct.alphaMultiplier + ct.alphaOffset / 255.0;
-      alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    }
+    double alpha = layer.alpha;
+    throughColourTransform(colorTransform, rgb, alpha);
     if ((OutlineSink::source(rgb, alpha, 255) >> 24) == 0) continue;
 
     // A figure that is not finite drops the layer.
@@ -304,21 +328,7 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     const double halfWidth = layer.fill ? 0 : std::max(layer.thickness, 1.0) * 0.5;
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
 
-    // The bounding box of the layer on the target.
-    double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-    for (const Point& p : s.layer.points) {
-      bx0 = std::min(bx0, p.x);
-      by0 = std::min(by0, p.y);
-      bx1 = std::max(bx1, p.x);
-      by1 = std::max(by1, p.y);
-    }
-    for (const Circle& c : s.layer.circles) {
-      bx0 = std::min(bx0, c.cx - c.r);
-      by0 = std::min(by0, c.cy - c.r);
-      bx1 = std::max(bx1, c.cx + c.r);
-      by1 = std::max(by1, c.cy + c.r);
-    }
-    const PixelBox box = pixelsTouched(bx0 - reach, by0 - reach, bx1 + reach, by1 + reach, W, H);
+    const PixelBox box = pixelsReached(s.layer, reach, W, H);
     if (box.empty()) continue;
 
     if (layer.fill && s.fillPixelRectangle(target, box, rgb, alpha)) continue;
