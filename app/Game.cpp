@@ -82,14 +82,15 @@ int Game::lerpcol(double t) {
 }
 
 std::string Game::twodigits(int n) {
-  if (n < 10) return "0" + std::to_string(n);
+  // Appended rather than "0" + ..., which GCC 12 at -O3 warns of falsely (-Wrestrict).
+  if (n < 10) return std::string("0").append(std::to_string(n));
   if (n <= 100) return std::to_string(n);
   return twodigits(n % 100);
 }
 
 std::string Game::threedigits(int n) {
-  if (n < 10) return "00" + std::to_string(n);
-  if (n < 100) return "0" + std::to_string(n);
+  if (n < 10) return std::string("00").append(std::to_string(n));
+  if (n < 100) return std::string("0").append(std::to_string(n));
   return std::to_string(n);
 }
 

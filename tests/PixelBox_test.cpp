@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/Geom.h"
@@ -23,8 +25,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string text(const PixelBox& b) {
-  return "{" + std::to_string(b.x0) + "," + std::to_string(b.y0) + "," + std::to_string(b.x1) +
-         "," + std::to_string(b.y1) + "}";
+  std::ostringstream out;
+  out << '{' << b.x0 << ',' << b.y0 << ',' << b.x1 << ',' << b.y1 << '}';
+  return out.str();
 }
 
 TEST(PixelBox, ARealBoxTouchesThePixelsItReachesOnTheTarget) {
