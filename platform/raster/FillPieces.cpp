@@ -73,9 +73,9 @@ void FillPieces::fillOrHalve(const Path& path, OutlineSink& sink, const OutlineT
     return;
   }
   // Two halves, of the rows or else of the columns, each with the polygons cut to it.
-  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   PixelBox halves[2] = {piece, piece};
-  Box cuts[2] = {{-inf, -inf, inf, inf}, {-inf, -inf, inf, inf}};
+  Box cuts[2] = {{-kInf, -kInf, kInf, kInf}, {-kInf, -kInf, kInf, kInf}};
   if (rows > 1) {
     const int middle = piece.y0 + rows / 2;
     halves[0].y1 = halves[1].y0 = middle;

@@ -63,34 +63,34 @@ void Stroke::exportTo(OutlineBuffer& outline) {
 void Stroke::add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& pieces,
                  const OutlineTarget& to) {
   // The corners on the rasteriser's grid, without repeats.
-  piece_.clear();
+  grid_.clear();
   for (uint32_t i = 0; i < n; ++i) {
     const FT_Vector v{fixed(p[i].x), fixed(p[i].y)};
-    if (piece_.empty() || piece_.back().x != v.x || piece_.back().y != v.y) piece_.push_back(v);
+    if (grid_.empty() || grid_.back().x != v.x || grid_.back().y != v.y) grid_.push_back(v);
   }
-  if (piece_.size() == 1) {  // a dot
+  if (grid_.size() == 1) {  // a dot
     sink.makeRoom(to, false, kMaxArcSegments, 1);
-    sink.outline.addCircle(piece_[0].x / 64.0, piece_[0].y / 64.0, halfWidth_, strokesPositive_);
+    sink.outline.addCircle(grid_[0].x / 64.0, grid_[0].y / 64.0, halfWidth_, strokesPositive_);
     return;
   }
   // The stroker's outline of parts that lie over each other counts their coverage twice where
   // they cover pixels in part (as on a line drawn there and back again, or along steps much
   // shorter than the line is thick). Corners along one line stroke as the segment between the
   // two farthest apart; corners that hardly turn are left out.
-  if (piece_.size() > 2 && alongOneLine()) keepEnds();
+  if (grid_.size() > 2 && alongOneLine()) keepEnds();
   if (addConvex(sink, pieces, to)) return;
   if (dropTinySteps()) {
-    if (piece_.size() > 2 && alongOneLine()) keepEnds();
+    if (grid_.size() > 2 && alongOneLine()) keepEnds();
     if (addConvex(sink, pieces, to)) return;
   }
   const bool closed =
-      piece_.size() >= 4 && piece_[0].x == piece_.back().x && piece_[0].y == piece_.back().y;
+      grid_.size() >= 4 && grid_[0].x == grid_.back().x && grid_[0].y == grid_.back().y;
   // Anything else goes to the stroker, in pieces that keep its outline within the limits.
-  for (size_t first = 0; first + 1 < piece_.size(); first += kMaxStrokePiece - 1) {
-    const size_t count = std::min<size_t>(kMaxStrokePiece, piece_.size() - first);
-    const bool whole = first == 0 && count == piece_.size();
-    FT_Stroker_BeginSubPath(stroker_, &piece_[first], !(whole && closed));
-    for (size_t i = 1; i < count; ++i) FT_Stroker_LineTo(stroker_, &piece_[first + i]);
+  for (size_t first = 0; first + 1 < grid_.size(); first += kMaxStrokePiece - 1) {
+    const size_t count = std::min<size_t>(kMaxStrokePiece, grid_.size() - first);
+    const bool whole = first == 0 && count == grid_.size();
+    FT_Stroker_BeginSubPath(stroker_, &grid_[first], !(whole && closed));
+    for (size_t i = 1; i < count; ++i) FT_Stroker_LineTo(stroker_, &grid_[first + i]);
     FT_Stroker_EndSubPath(stroker_);
     FT_UInt np = 0, nc = 0;
     FT_Stroker_GetCounts(stroker_, &np, &nc);
@@ -99,16 +99,16 @@ void Stroke::add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& piec
   }
 }
 
-// The stroke of the polyline in piece_ when it is a segment or a closed convex polygon: the
+// The stroke of the polyline in grid_ when it is a segment or a closed convex polygon: the
 // polygon grown by the half width, less the polygon shrunk by it. False (nothing drawn) when
 // it is neither.
 bool Stroke::addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to) {
   const bool closed =
-      piece_.size() >= 4 && piece_[0].x == piece_.back().x && piece_[0].y == piece_.back().y;
-  if (piece_.size() != 2 && !closed) return false;
+      grid_.size() >= 4 && grid_[0].x == grid_.back().x && grid_[0].y == grid_.back().y;
+  if (grid_.size() != 2 && !closed) return false;
   corners_.clear();
-  for (size_t i = 0; i + (closed ? 1 : 0) < piece_.size(); ++i) {
-    corners_.push_back({piece_[i].x / 64.0, piece_[i].y / 64.0});
+  for (size_t i = 0; i + (closed ? 1 : 0) < grid_.size(); ++i) {
+    corners_.push_back({grid_[i].x / 64.0, grid_[i].y / 64.0});
   }
   if (!convexOutline(corners_)) return false;
   convexRingAndHole();
@@ -128,54 +128,54 @@ bool Stroke::addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarge
 }
 
 bool Stroke::alongOneLine() const {
-  const FT_Vector& a = piece_[0];
-  const FT_Pos dx = piece_[1].x - a.x, dy = piece_[1].y - a.y;
-  return std::all_of(piece_.begin() + 2, piece_.end(),
+  const FT_Vector& a = grid_[0];
+  const FT_Pos dx = grid_[1].x - a.x, dy = grid_[1].y - a.y;
+  return std::all_of(grid_.begin() + 2, grid_.end(),
                      [&](const FT_Vector& p) { return (p.x - a.x) * dy == (p.y - a.y) * dx; });
 }
 
 void Stroke::keepEnds() {
-  const FT_Vector a = piece_[0];
-  const FT_Pos dx = piece_[1].x - a.x, dy = piece_[1].y - a.y;
+  const FT_Vector a = grid_[0];
+  const FT_Pos dx = grid_[1].x - a.x, dy = grid_[1].y - a.y;
   size_t lo = 0, hi = 0;
   FT_Pos tLo = 0, tHi = 0;
-  for (size_t i = 1; i < piece_.size(); ++i) {
-    const FT_Pos t = (piece_[i].x - a.x) * dx + (piece_[i].y - a.y) * dy;
+  for (size_t i = 1; i < grid_.size(); ++i) {
+    const FT_Pos t = (grid_[i].x - a.x) * dx + (grid_[i].y - a.y) * dy;
     if (t < tLo) tLo = t, lo = i;
     if (t > tHi) tHi = t, hi = i;
   }
-  const FT_Vector first = piece_[std::min(lo, hi)], last = piece_[std::max(lo, hi)];
-  piece_.assign({first, last});
+  const FT_Vector first = grid_[std::min(lo, hi)], last = grid_[std::max(lo, hi)];
+  grid_.assign({first, last});
 }
 
-// Leaves out of piece_ the corners that lie within a 64th of a pixel of the segment between
+// Leaves out of grid_ the corners that lie within a 64th of a pixel of the segment between
 // the corners kept either side of them (and between its ends), looking at most kMaxLeftOut
 // corners on; true when it left any out.
 bool Stroke::dropTinySteps() {
-  const size_t n = piece_.size();
+  const size_t n = grid_.size();
   if (n < 3) return false;
-  kept_.clear();
-  kept_.push_back(piece_[0]);
+  keptCorners_.clear();
+  keptCorners_.push_back(grid_[0]);
   for (size_t anchor = 0; anchor + 1 < n;) {
     size_t end = anchor + 1;
     for (size_t j = anchor + 2; j < n && j - anchor <= kMaxLeftOut && nearChord(anchor, j); ++j) {
       end = j;
     }
-    kept_.push_back(piece_[end]);
+    keptCorners_.push_back(grid_[end]);
     anchor = end;
   }
-  if (kept_.size() == n) return false;
-  piece_.swap(kept_);
+  if (keptCorners_.size() == n) return false;
+  grid_.swap(keptCorners_);
   return true;
 }
 
-// Whether the corners of piece_ between a and b lie within a 64th of a pixel of the segment
+// Whether the corners of grid_ between a and b lie within a 64th of a pixel of the segment
 // from a to b, and between its ends.
 bool Stroke::nearChord(size_t a, size_t b) const {
-  const double dx = double(piece_[b].x - piece_[a].x), dy = double(piece_[b].y - piece_[a].y);
+  const double dx = double(grid_[b].x - grid_[a].x), dy = double(grid_[b].y - grid_[a].y);
   const double length2 = dx * dx + dy * dy;
   for (size_t m = a + 1; m < b; ++m) {
-    const double qx = double(piece_[m].x - piece_[a].x), qy = double(piece_[m].y - piece_[a].y);
+    const double qx = double(grid_[m].x - grid_[a].x), qy = double(grid_[m].y - grid_[a].y);
     const double along = qx * dx + qy * dy, across = qx * dy - qy * dx;
     if (along < 0 || along > length2 || across * across > length2) return false;
   }

@@ -45,15 +45,15 @@ class Stroke {
  private:
   // Moves what the stroker made into the outline, and empties the stroker.
   void exportTo(OutlineBuffer& outline);
-  // The stroke of the polyline in piece_ when it is a segment or a closed convex polygon.
+  // The stroke of the polyline in grid_ when it is a segment or a closed convex polygon.
   bool addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to);
-  // Whether every corner of piece_ lies on the line through its first two.
+  // Whether every corner of grid_ lies on the line through its first two.
   bool alongOneLine() const;
-  // Keeps of piece_ (along one line) the two corners farthest apart, in the order they come.
+  // Keeps of grid_ (along one line) the two corners farthest apart, in the order they come.
   void keepEnds();
-  // Leaves out the corners of piece_ that hardly turn; true when it left any out.
+  // Leaves out the corners of grid_ that hardly turn; true when it left any out.
   bool dropTinySteps();
-  // Whether the corners of piece_ between a and b lie near the segment from a to b.
+  // Whether the corners of grid_ between a and b lie near the segment from a to b.
   bool nearChord(size_t a, size_t b) const;
   // The ring and the hole of the convex polygon or segment in corners_.
   void convexRingAndHole();
@@ -64,7 +64,7 @@ class Stroke {
   bool strokesPositive_ = true;
   double halfWidth_ = 0;
   // The polyline's corners on the rasteriser's grid, without repeats, and those kept of them.
-  std::vector<FT_Vector> piece_, kept_;
+  std::vector<FT_Vector> grid_, keptCorners_;
   // A convex polygon's corners, its stroke's outer ring and its hole, and a work buffer.
   std::vector<Point> corners_, ring_, hole_, clipTmp_;
   Path ringLessHole_;  // a ring and hole of too many corners, to be filled in pieces
