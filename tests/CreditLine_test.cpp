@@ -133,7 +133,7 @@ TEST_P(CreditLine, KeepsClearOfTheScoreHelpAndExhibitionLines) {
   Game::objects = std::vector<Thing>{};
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, CreditLine,
+INSTANTIATE_TEST_SUITE_P(CreditLine, CreditLine,
                          ::testing::Values(Monitor{1920, 1080, 384, true},  // 16:9
                                            Monitor{1440, 900, 345, true},   // 16:10
                                            Monitor{1440, 1080, 288, true},  // 4:3

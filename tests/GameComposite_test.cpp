@@ -18,7 +18,7 @@ namespace {
 
 namespace Text = lanthorn::Text;
 
-using Composite = StepHarness;
+using GameComposite = StepHarness;
 
 int channel(uint32_t c, int shift) {
   return int(c >> shift & 0xFF);
@@ -48,7 +48,7 @@ Thing middleband() {
   return t;
 }
 
-TEST_F(Composite, TheWholePictureTurnsAboutItsCentre) {
+TEST_F(GameComposite, TheWholePictureTurnsAboutItsCentre) {
   // A square 50 pixels left of the centre; a quarter turn (clockwise on the screen, as the
   // image rotation of the library turns) takes it 50 pixels above the centre.
   struct Case {
@@ -89,7 +89,7 @@ TEST_F(Composite, TheWholePictureTurnsAboutItsCentre) {
   }
 }
 
-TEST_F(Composite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
+TEST_F(GameComposite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
   // A white band across the middle. Its ghost, turned by 4 degrees, crosses it at the centre and
   // stands about 13 pixels above or below it at the left and right ends. Where only the
   // picture or only the ghost shows the band, the screen shows half of it.
@@ -122,7 +122,7 @@ TEST_F(Composite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
   }
 }
 
-TEST_F(Composite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
+TEST_F(GameComposite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
   // A white picture takes the tint itself: a pastel of saturation and lightness 0.75, whose
   // channels run from 143 to 239 whatever its hue. Through a mirror the tint is laid twice.
   struct Case {
@@ -151,7 +151,7 @@ TEST_F(Composite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
   EXPECT_EQ(pixel(50, 50), 0xFFFFFFu) << "no tint left behind";
 }
 
-TEST_F(Composite, TheExhibitionMessageSaysWhichWayTheModeWent) {
+TEST_F(GameComposite, TheExhibitionMessageSaysWhichWayTheModeWent) {
   struct Case {
     std::vector<std::string> words;
     const char* shown;
@@ -181,7 +181,7 @@ TEST_F(Composite, TheExhibitionMessageSaysWhichWayTheModeWent) {
   }
 }
 
-TEST_F(Composite, TheHelpLineCanSuggestEveryWordOfTheList) {
+TEST_F(GameComposite, TheHelpLineCanSuggestEveryWordOfTheList) {
   type({"help"});
   std::set<int> picked;
   for (int i = 0; i < 3000; i++) {

@@ -21,7 +21,7 @@ namespace {
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 
-using Drawing = StepHarness;
+using GameDrawing = StepHarness;
 
 constexpr uint32_t BG = 0x203040;
 constexpr int C = 0xE04020;
@@ -132,7 +132,7 @@ struct DrawCase {
   std::vector<Probe> probes;
 };
 
-TEST_F(Drawing, EachKindFilledAndOutlined) {
+TEST_F(GameDrawing, EachKindFilledAndOutlined) {
   const uint32_t warm = uint32_t(game->firepal[90]);    // radius 31 burns to 30: entry 90
   const uint32_t white = uint32_t(game->firepal[147]);  // radius 50 burns to 49: entry 147
   ASSERT_NE(warm, white);
@@ -215,7 +215,7 @@ TEST_F(Drawing, EachKindFilledAndOutlined) {
   }
 }
 
-TEST_F(Drawing, TextObjectsAreSmallAndInTheirColour) {
+TEST_F(GameDrawing, TextObjectsAreSmallAndInTheirColour) {
   Thing t = still("text", 50, 60, 0);
   t.text = "hello";
   t.col = 0x40E080;
@@ -229,7 +229,7 @@ TEST_F(Drawing, TextObjectsAreSmallAndInTheirColour) {
   EXPECT_EQ(drawn, std::ptrdiff_t(lit.size())) << "drawn at size 1 and nowhere else";
 }
 
-TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBottom) {
+TEST_F(GameDrawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBottom) {
   // Drawn under everything even when it comes later in the list.
   Thing circle = still("circle", 300, 60, 20, 0x00FF00);
   Thing gradient = still("gradient", 0, 0, 0, 0x0000FF);
@@ -248,7 +248,7 @@ TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBotto
   EXPECT_LE(distance(pixel(300, 60), over(row, 0x00FF00, 0.7)), 3);
 }
 
-TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
+TEST_F(GameDrawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
   // The grid of dots starts at the top left of the whole drawing surface, half a screen up and
   // left of the visible area, so the dots of offset 0 stand at 8, 28, ... across and 12, 32, ...
   // down.
@@ -279,7 +279,7 @@ TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
   }
 }
 
-TEST_F(Drawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
+TEST_F(GameDrawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
   Game::objects = {still("noise", 0, 0, 0)};
   std::vector<uint32_t> cells[2];
   for (auto& grid : cells) {
@@ -305,7 +305,7 @@ TEST_F(Drawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
   EXPECT_GT(changed, int(cells[0].size()) / 2);
 }
 
-TEST_F(Drawing, NoiseCoversTheCornersOfATurnedPicture) {
+TEST_F(GameDrawing, NoiseCoversTheCornersOfATurnedPicture) {
   // At a turn of 10 degrees the screen's corners show the drawing surface outside the visible
   // area; a grey cell over black is black only when its grey and alpha are both tiny.
   Game::objects = {still("noise", 0, 0, 0)};
@@ -325,7 +325,7 @@ TEST_F(Drawing, NoiseCoversTheCornersOfATurnedPicture) {
 
 // --- Motion that the picture shows ---
 
-TEST_F(Drawing, TheHexagonTurnsByItsRotationEachStep) {
+TEST_F(GameDrawing, TheHexagonTurnsByItsRotationEachStep) {
   // 30 degrees a step: the corners that pointed left and right point up and down after three.
   Thing t = hexagon(0, 60);
   t.rotation = 30;

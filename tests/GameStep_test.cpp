@@ -30,11 +30,11 @@ namespace Random = lanthorn::Random;
 
 constexpr uint32_t OPAQUE = 0xFF000000;
 
-using StepTest = StepHarness;
+using GameStepTest = StepHarness;
 
 // --- Motion ---
 
-TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
+TEST_F(GameStepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
   type({"fire"});
   ASSERT_EQ(count("particle"), 10);
   std::vector<double> radii;
@@ -52,7 +52,7 @@ TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
   EXPECT_EQ(count("particle"), 0);
 }
 
-TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
+TEST_F(GameStepTest, SpinTurnsThePictureOnceIn720Steps) {
   type({"spin"});
   for (int i = 1; i <= 720; i++) {
     step(i % 50 == 0);
@@ -65,7 +65,7 @@ TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
   EXPECT_EQ(game->screenrotation, 0);
 }
 
-TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
+TEST_F(GameStepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
   type({"box", "box", "triangle", "circle", "stop"});
   Game::objects[3].radius = 100;
   const std::vector<Thing> before = Game::objects;
@@ -109,7 +109,7 @@ Thing thing(const char* type, const char* action, double x, double y, double vx,
   return t;
 }
 
-TEST_F(StepTest, MotionAtTheEdges) {
+TEST_F(GameStepTest, MotionAtTheEdges) {
   const MotionCase cases[] = {
       // Turned back at the left edge: -0.5 after the move, then the new speed once more.
       {"bounce", thing("circle", "bounce", 1.5, 50, -2, 0, 10), thing("", "", 1.5, 50, 2, 0, 10)},
@@ -140,7 +140,7 @@ TEST_F(StepTest, MotionAtTheEdges) {
   }
 }
 
-TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
+TEST_F(GameStepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
   Game::objects = {thing("circle", "moving", 100, 100, 0, 0, 10),
                    thing("particle", "movingfast", 100, 100, 0, 0, 50)};
   step(false);
@@ -159,7 +159,7 @@ TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
   }
 }
 
-TEST_F(StepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
+TEST_F(GameStepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
   struct Case {
     double angle, rotation, after;
   };
@@ -183,7 +183,7 @@ TEST_F(StepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
   }
 }
 
-TEST_F(StepTest, AParticleBarelyMovingIsKickedOffFast) {
+TEST_F(GameStepTest, AParticleBarelyMovingIsKickedOffFast) {
   struct Case {
     const char* kind;
     double vx, vy;
@@ -213,7 +213,7 @@ TEST_F(StepTest, AParticleBarelyMovingIsKickedOffFast) {
   }
 }
 
-TEST_F(StepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
+TEST_F(GameStepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
   struct Case {
     const char* kind;
     bool shrink, grow;
@@ -254,7 +254,7 @@ TEST_F(StepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
   }
 }
 
-TEST_F(StepTest, GlowClimbsTo64AndFallsBack) {
+TEST_F(GameStepTest, GlowClimbsTo64AndFallsBack) {
   game->glow = 63;
   step(false);
   EXPECT_EQ(game->glow, 64);
@@ -281,7 +281,7 @@ int drawssince(int from) {
   return n;
 }
 
-TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
+TEST_F(GameStepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
   struct Case {
     const char* kind;
     bool scream;
@@ -323,7 +323,7 @@ TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAn
 
 // --- Idle decay ---
 
-TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
+TEST_F(GameStepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
   enter("stuff");
   step(false);
   ASSERT_EQ(Game::objects.size(), 5u);
@@ -353,7 +353,7 @@ TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
   EXPECT_TRUE(beeps.size() == 1u) << "only the typed word beeps";
 }
 
-TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
+TEST_F(GameStepTest, AnEntryOnTheDueStepPreventsTheThinning) {
   type({"stuff"});
   // Thinning out, with the next thinning due on the coming step.
   game->decaystate = 1;
@@ -369,7 +369,7 @@ TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
   EXPECT_EQ(game->decay, 60);
 }
 
-TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
+TEST_F(GameStepTest, EnterOnAnEmptyLineIsNoEntry) {
   steps(10);
   enter("");
   step(false);
@@ -379,7 +379,7 @@ TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
 
 // --- The text state the input line finds, and the cursor's object count ---
 
-TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
+TEST_F(GameStepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
   type({"hello", "help", "game", "credit", "exhibitionmode"});
   Game::objects[0].x = 10;  // on screen
   // Every effect of the composite on at once: turned, tinted, mirrored four ways, ghosted.
@@ -399,7 +399,7 @@ TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) 
   EXPECT_EQ(Gfx::drawto, Gfx::backbuffer);
 }
 
-TEST_F(StepTest, TheInputLineCountsTheGamesObjects) {
+TEST_F(GameStepTest, TheInputLineCountsTheGamesObjects) {
   step();
   ASSERT_TRUE(Text::objectcount);
   EXPECT_EQ(Text::objectcount(), 0);
@@ -411,7 +411,7 @@ TEST_F(StepTest, TheInputLineCountsTheGamesObjects) {
 
 // --- Pictures of the composite ---
 
-TEST_F(StepTest, BlueFillsTheScreenOutsideTheInputLine) {
+TEST_F(GameStepTest, BlueFillsTheScreenOutsideTheInputLine) {
   type({"blue"});
   step();
   for (int y = 0; y < H; y++) {
@@ -420,7 +420,7 @@ TEST_F(StepTest, BlueFillsTheScreenOutsideTheInputLine) {
   }
 }
 
-TEST_F(StepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
+TEST_F(GameStepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
   type({"red", "fill", "box", "box", "box", "stop", "scan"});
   step();
   bool oddrowshowsabox = false;
@@ -436,7 +436,7 @@ TEST_F(StepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
   EXPECT_TRUE(oddrowshowsabox);
 }
 
-TEST_F(StepTest, ArtFramesThePicture) {
+TEST_F(GameStepTest, ArtFramesThePicture) {
   type({"blue", "art"});
   step();
   for (int i = 0; i < 18; i++) {
@@ -460,7 +460,7 @@ TEST_F(StepTest, ArtFramesThePicture) {
   EXPECT_EQ(pixel(W - 30, 30), 0x31A2F2u);
 }
 
-TEST_F(StepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
+TEST_F(GameStepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
   type({"box", "box", "stop", "mirror"});
   step();
   bool picture = false;
@@ -473,7 +473,7 @@ TEST_F(StepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
   EXPECT_TRUE(picture);
 }
 
-TEST_F(StepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
+TEST_F(GameStepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
   type({"box", "box", "stop", "reflect"});
   step();
   for (int y = 0; y < H; y++) {
@@ -484,7 +484,7 @@ TEST_F(StepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
 // Where each screen pixel comes from in the three mirror paths: "screen" is painted with its
 // own coordinates and kept (bleed), so every pixel of the library's screen names the point of
 // the visible area it shows.
-TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
+TEST_F(GameStepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
   struct Case {
     const char* name;
     bool mirror;
@@ -542,7 +542,7 @@ TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
   }
 }
 
-TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
+TEST_F(GameStepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   type({"green", "circle", "hexagon", "box", "stop"});
   step();
   const std::vector<uint32_t> shot = snapshot();
@@ -558,7 +558,7 @@ TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   Gfx::drawtoscreen();
 }
 
-TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
+TEST_F(GameStepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   type({"help", "art"});
   game->helpword = 1;
   game->helpdelay = 1;  // no new word on this step
@@ -577,7 +577,7 @@ TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   EXPECT_EQ(game->helpdelay, 10);
 }
 
-TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
+TEST_F(GameStepTest, TheScoreLineShowsTheScoreTimes500) {
   type({"game", "stuff", "again"});
   ASSERT_EQ(game->score, 14);
   step();
@@ -586,7 +586,7 @@ TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
   EXPECT_FALSE(shows(shot, textpixels(5, 5, "HIGHSCORE: 7,500")));
 }
 
-TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
+TEST_F(GameStepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   type({"game"});
   game->score = 5000000;  // 2,500,000,000 shown: more than a 32-bit integer holds
   step();
@@ -594,7 +594,7 @@ TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
 }
 
-TEST_F(StepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
+TEST_F(GameStepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
   type({"game"});
   game->score = -5000000;  // a count that has wrapped: -2,500,000,000 shown
   step();
@@ -602,7 +602,7 @@ TEST_F(StepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: -2500000000")));
 }
 
-TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
+TEST_F(GameStepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   type({"credits", "exhibitionmode"});
   step();
   std::vector<uint32_t> shot = snapshot();
@@ -639,7 +639,7 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
 // --- The whole loop ---
 
 // The real start-up and frame loop: keys on the stage, the scene's step, the picture.
-TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
+TEST(GameStepToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
   Game::objects = std::vector<Thing>{};
   testsupport::Headless app;
   const Game& game = lanthorn::Scene::scenelist.at(0).as<Main>()->game;

@@ -26,7 +26,7 @@ constexpr uint32_t PROMPT = 0xFFFFFF;
 
 // The input line as the toy uses it: the font "fixture" at size 2, anchor CENTER, the line at
 // the centre of the screen with an empty prompt, keys injected as the stage's key events.
-class InputLineTest : public testsupport::TextScreenTest {
+class TextInputTest : public testsupport::TextScreenTest {
  protected:
   void SetUp() override {
     TextScreenTest::SetUp();
@@ -82,7 +82,7 @@ class InputLineTest : public testsupport::TextScreenTest {
   std::vector<std::string> entries;
 };
 
-TEST_F(InputLineTest, TheLineShowsTheTypedTextOneStepLate) {
+TEST_F(TextInputTest, TheLineShowsTheTypedTextOneStepLate) {
   const char* shown[] = {"", "a", "ab", "abc"};
   for (int i = 0; i < 4; ++i) {
     if (i < 3) type(std::string(1, "abc"[i]));
@@ -101,7 +101,7 @@ TEST_F(InputLineTest, TheLineShowsTheTypedTextOneStepLate) {
   EXPECT_EQ(span.last, 180 + 24 - 1);
 }
 
-TEST_F(InputLineTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
+TEST_F(TextInputTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
   type("ab");
   step();
   type("c");
@@ -122,7 +122,7 @@ TEST_F(InputLineTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
   EXPECT_EQ(T::input_show, 1);
 }
 
-TEST_F(InputLineTest, EnterOnAnEmptyLineIsNoEntry) {
+TEST_F(TextInputTest, EnterOnAnEmptyLineIsNoEntry) {
   step();
   enter();
   EXPECT_FALSE(step());
@@ -132,7 +132,7 @@ TEST_F(InputLineTest, EnterOnAnEmptyLineIsNoEntry) {
   EXPECT_EQ(T::lastentry, "");
 }
 
-TEST_F(InputLineTest, FortyFiveTypedCharactersKeepForty) {
+TEST_F(TextInputTest, FortyFiveTypedCharactersKeepForty) {
   type(std::string(45, 'a'));
   step();
   step();
@@ -145,7 +145,7 @@ TEST_F(InputLineTest, FortyFiveTypedCharactersKeepForty) {
   EXPECT_EQ(entries[0].size(), 40u);
 }
 
-TEST_F(InputLineTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
+TEST_F(TextInputTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
   type("ab");
   step();
   step();
@@ -168,7 +168,7 @@ TEST_F(InputLineTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
   EXPECT_FALSE(drawn());
 }
 
-TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
+TEST_F(TextInputTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   type("a");
   step();
   std::vector<int> on;
@@ -185,7 +185,7 @@ TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   EXPECT_EQ(on, expected);
 }
 
-TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
+TEST_F(TextInputTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   int objects = 0;
   T::objectcount = [&] { return objects; };
   T::input_cursorglow = 23;  // the next draw is in the cursor's on phase
@@ -210,7 +210,7 @@ TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   EXPECT_TRUE(drawn());
 }
 
-TEST_F(InputLineTest, APromptOfTheFullLengthShowsNoCursor) {
+TEST_F(TextInputTest, APromptOfTheFullLengthShowsNoCursor) {
   const std::string prompt(40, 'b');
   T::changesize(1);
   T::input_cursorglow = 23;
@@ -223,7 +223,7 @@ TEST_F(InputLineTest, APromptOfTheFullLengthShowsNoCursor) {
   EXPECT_TRUE(drawn(RESPONSE));
 }
 
-TEST_F(InputLineTest, PromptAndTypedTextArePlacedTogether) {
+TEST_F(TextInputTest, PromptAndTypedTextArePlacedTogether) {
   T::changesize(1);
   type("ab");
   step(true, true, "cd");
@@ -234,7 +234,7 @@ TEST_F(InputLineTest, PromptAndTypedTextArePlacedTogether) {
   EXPECT_EQ(T::input_text, "cd");
 }
 
-TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
+TEST_F(TextInputTest, DrawingTheLineSelectsItsFontAgain) {
   type("a");
   step();
   T::changesize(1);
@@ -245,10 +245,10 @@ TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
 
 // The input line in a TrueType font: the prompt in red and the typed text in green, so that
 // the anti-aliased ink of each stays its own hue over the black screen.
-class TrueTypeInputLineTest : public InputLineTest {
+class TextInputTrueTypeTest : public TextInputTest {
  protected:
   void SetUp() override {
-    InputLineTest::SetUp();
+    TextInputTest::SetUp();
     T::setfont("sans", 16);
     T::align(T::LEFT);
   }
@@ -296,7 +296,7 @@ class TrueTypeInputLineTest : public InputLineTest {
   }
 };
 
-TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlaced) {
+TEST_F(TextInputTrueTypeTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlaced) {
   // The prompt and the typed text are placed as one text: at a plain x from it, at CENTER
   // centred on the screen, at RIGHT ending at the right edge; the typed text starts where the
   // prompt's measured width ends, on the prompt's line.
@@ -342,7 +342,7 @@ TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlace
   }
 }
 
-TEST(InputLineBeforeInit, NothingCanBeTyped) {
+TEST(TextInputBeforeInit, NothingCanBeTyped) {
   testsupport::resetTextModule();
   I::resetKeys();
   I::keybuffer.clear();
