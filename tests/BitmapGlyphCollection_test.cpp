@@ -76,7 +76,7 @@ TEST_F(BitmapGlyphCollectionTest, SpaceWidthAndMinOffsetAreScaledUnrounded) {
 
 TEST_F(BitmapGlyphCollectionTest, TintsWithTheFullARGBColour) {
   const BitmapGlyphCollectionPtr plain = font->prepareGlyphs(1, 0xFFFF0000, false);
-  EXPECT_EQ(plain->color, BitmapGlyphCollection::UNTINTED);
+  EXPECT_EQ(plain->color, BitmapGlyphCollection::kUntinted);
   EXPECT_EQ(uint32_t(-1), plain->color);
   EXPECT_EQ(colours(*plain->glyphMap.at('A')->bitmap), (std::set<uint32_t>{0xFFFFFFFF}));
 

@@ -145,7 +145,7 @@ TEST_F(BitmapTextFieldTest, NewFieldHasOneEmptyLineAndItsDefaults) {
   EXPECT_EQ(field.bitmapData()->width(), 1);
   EXPECT_EQ(field.bitmapData()->height(), 12);
   ASSERT_NE(field.textSet(), nullptr);
-  EXPECT_EQ(field.textSet()->color, BitmapGlyphCollection::UNTINTED);
+  EXPECT_EQ(field.textSet()->color, BitmapGlyphCollection::kUntinted);
   ASSERT_NE(field.borderSet(), nullptr);
   EXPECT_EQ(field.borderSet()->color, 0xFF000000u);
 }

@@ -83,7 +83,8 @@ TEST_F(GameComposite, TheWholePictureTurnsAboutItsCentre) {
       EXPECT_EQ(pixel(x, y), 0x0000FFu) << c.rotation << ": nothing at " << x << "," << y;
     }
     // The margin of the drawing surface fills the corners of a turned picture.
-    for (const auto& [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}}) {
       EXPECT_EQ(pixel(x, y), 0x0000FFu) << c.rotation << ": corner " << x << "," << y;
     }
   }
@@ -93,7 +94,7 @@ TEST_F(GameComposite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
   // A white band across the middle. Its ghost, turned by 4 degrees, crosses it at the centre and
   // stands about 13 pixels above or below it at the left and right ends. Where only the
   // picture or only the ghost shows the band, the screen shows half of it.
-  const int left = 10, right = W - 10, mid = 108, below = mid + 13, above = mid - 13;
+  const int left = 10, right = kWidth - 10, mid = 108, below = mid + 13, above = mid - 13;
   struct Case {
     int glow, glowdir;  // before the step, which moves the glow on by one
     int halves[5];      // at (left, mid) (left, below) (left, above) (right, below) (right, above)
@@ -111,7 +112,7 @@ TEST_F(GameComposite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
     game->glow = c.glow;
     game->glowdir = c.glowdir;
     frame();
-    const int band = channel(pixel(W / 2, mid), 0);
+    const int band = channel(pixel(kWidth / 2, mid), 0);
     EXPECT_NEAR(band, 178, 3) << "the band at the centre, under its own ghost";
     EXPECT_EQ(pixel(100, 50), 0u);
     for (int i = 0; i < 5; i++) {
@@ -140,7 +141,7 @@ TEST_F(GameComposite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors)
       const uint32_t p = pixel(50, 50);
       EXPECT_NEAR(brightest(p), c.high, 3) << std::hex << p;
       EXPECT_NEAR(darkest(p), c.low, 3) << std::hex << p;
-      EXPECT_EQ(pixel(W - 50, H - 50), p) << "one tint over the whole picture";
+      EXPECT_EQ(pixel(kWidth - 50, kHeight - 50), p) << "one tint over the whole picture";
       tints.push_back(p);
     }
     std::sort(tints.begin(), tints.end());
@@ -168,13 +169,13 @@ TEST_F(GameComposite, TheExhibitionMessageSaysWhichWayTheModeWent) {
       frame();
       if (i != 1 && i != 90 && i != 91) continue;
       const std::vector<uint32_t> shot = snapshot();
-      const auto shown = textpixels(Text::CENTER, H - 12, c.shown);
-      const auto hidden = textpixels(Text::CENTER, H - 12, c.hidden);
+      const auto shown = textpixels(Text::CENTER, kHeight - 12, c.shown);
+      const auto hidden = textpixels(Text::CENTER, kHeight - 12, c.hidden);
       // 90 steps of message, then none.
       EXPECT_EQ(shows(shot, shown), i <= 90) << c.shown << " on step " << i;
       EXPECT_FALSE(shows(shot, hidden)) << c.hidden << " on step " << i;
       if (i == 91) {
-        EXPECT_EQ(std::count(shot.begin(), shot.end(), OVERLAY), 0) << "on step " << i;
+        EXPECT_EQ(std::count(shot.begin(), shot.end(), kOverlay), 0) << "on step " << i;
       }
     }
     TearDown();

@@ -23,8 +23,8 @@ namespace Text = lanthorn::Text;
 
 using GameDrawing = StepHarness;
 
-constexpr uint32_t BG = 0x203040;
-constexpr int C = 0xE04020;
+constexpr uint32_t kBackground = 0x203040;
+constexpr int kColour = 0xE04020;
 
 int channel(uint32_t c, int shift) {
   return int(c >> shift & 0xFF);
@@ -48,7 +48,7 @@ int distance(uint32_t a, uint32_t b) {
 }
 
 // A still object of the kind: no speed, no action, all three points at (x, y).
-Thing still(const char* kind, double x, double y, double radius, int col = C) {
+Thing still(const char* kind, double x, double y, double radius, int col = kColour) {
   Thing t;
   t.type = kind;
   t.x = t.x2 = t.x3 = x;
@@ -116,13 +116,13 @@ struct Probe {
 };
 
 Probe bg(int x, int y) {
-  return {x, y, BG, 0};
+  return {x, y, kBackground, 0};
 }
-Probe in(int x, int y, uint32_t colour = C) {
+Probe in(int x, int y, uint32_t colour = kColour) {
   return {x, y, colour, 0.7};
 }
 Probe line(int x, int y) {
-  return {x, y, C, 1, true};
+  return {x, y, kColour, 1, true};
 }
 
 struct DrawCase {
@@ -198,10 +198,10 @@ TEST_F(GameDrawing, EachKindFilledAndOutlined) {
   for (const DrawCase& c : cases) {
     Game::objects = {c.thing};
     game->fill = c.fill;
-    game->bgcol = int(BG);
+    game->bgcol = int(kBackground);
     frame();
     for (const Probe& p : c.probes) {
-      const uint32_t want = over(BG, p.colour, p.alpha);
+      const uint32_t want = over(kBackground, p.colour, p.alpha);
       int best = 256;
       const int reach = p.near ? 2 : 0;
       for (int dy = -reach; dy <= reach; dy++) {
@@ -237,10 +237,10 @@ TEST_F(GameDrawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheB
   Game::objects = {circle, gradient};
   game->fill = true;
   frame();
-  for (int x : {0, 100, W - 1}) {
+  for (int x : {0, 100, kWidth - 1}) {
     EXPECT_LE(distance(pixel(x, 0), 0x0000FF), 1) << x;
-    EXPECT_LE(distance(pixel(x, H / 2), 0x7F007F), 1) << x;
-    EXPECT_LE(distance(pixel(x, H - 1), 0xFD0001), 1) << x;
+    EXPECT_LE(distance(pixel(x, kHeight / 2), 0x7F007F), 1) << x;
+    EXPECT_LE(distance(pixel(x, kHeight - 1), 0xFD0001), 1) << x;
   }
   // Row 60 of the gradient under the circle.
   const uint32_t row = pixel(200, 60);
@@ -268,13 +268,13 @@ TEST_F(GameDrawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
     Thing t = still("pattern", c.x, c.y, 0, 0xFF0000);
     t.col2 = 0x00FF00;
     Game::objects = {t};
-    game->bgcol = int(BG);
+    game->bgcol = int(kBackground);
     frame();
     for (const auto& [x, y] : c.dots) {
       EXPECT_EQ(pixel(x, y), 0x00FF00u) << c.x << "," << c.y << ": dot at " << x << "," << y;
     }
     for (const auto& [x, y] : c.gaps) {
-      EXPECT_EQ(pixel(x, y), BG) << c.x << "," << c.y << ": gap at " << x << "," << y;
+      EXPECT_EQ(pixel(x, y), kBackground) << c.x << "," << c.y << ": gap at " << x << "," << y;
     }
   }
 }
@@ -284,8 +284,8 @@ TEST_F(GameDrawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
   std::vector<uint32_t> cells[2];
   for (auto& grid : cells) {
     frame();
-    for (int r = 0; r < H / 20; r++) {
-      for (int c = 0; c < W / 20; c++) {
+    for (int r = 0; r < kHeight / 20; r++) {
+      for (int c = 0; c < kWidth / 20; c++) {
         const uint32_t p = pixel(20 * c + 3, 20 * r + 3);
         ASSERT_EQ(pixel(20 * c + 16, 20 * r + 16), p) << "one grey a cell: " << c << "," << r;
         ASSERT_EQ(channel(p, 16), channel(p, 0));
@@ -314,7 +314,7 @@ TEST_F(GameDrawing, NoiseCoversTheCornersOfATurnedPicture) {
   int grey = 0, all = 0;
   for (int y = 0; y < 24; y++) {
     for (int x = 0; x < 24; x++) {
-      for (const auto& [cx, cy] : {std::pair{x, y}, {W - 1 - x, y}, {x, H - 1 - y}}) {
+      for (const auto& [cx, cy] : {std::pair{x, y}, {kWidth - 1 - x, y}, {x, kHeight - 1 - y}}) {
         all++;
         grey += pixel(cx, cy) != 0;
       }
@@ -331,14 +331,14 @@ TEST_F(GameDrawing, TheHexagonTurnsByItsRotationEachStep) {
   t.rotation = 30;
   Game::objects = {t};
   game->fill = true;
-  game->bgcol = int(BG);
+  game->bgcol = int(kBackground);
   frame();
   frame();
   EXPECT_EQ(Game::objects[0].angle, 60);
   frame();
   EXPECT_EQ(Game::objects[0].angle, 90);
-  EXPECT_LE(distance(pixel(150, 155), over(BG, C, 0.7)), 3);
-  EXPECT_EQ(pixel(205, 100), BG);
+  EXPECT_LE(distance(pixel(150, 155), over(kBackground, kColour, 0.7)), 3);
+  EXPECT_EQ(pixel(205, 100), kBackground);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 namespace Random = lanthorn::Random;
 
-constexpr uint32_t OPAQUE = 0xFF000000;
+constexpr uint32_t kOpaque = 0xFF000000;
 
 using GameStepTest = StepHarness;
 
@@ -115,11 +115,11 @@ TEST_F(GameStepTest, MotionAtTheEdges) {
       {"bounce", thing("circle", "bounce", 1.5, 50, -2, 0, 10), thing("", "", 1.5, 50, 2, 0, 10)},
       // Carried round just outside the other edge, with the second point.
       {"wrap left", thing("circle", "falling", -19.5, 50, -1, 0, 20),
-       thing("", "", -20.5 + W + 40, 50, -1, 0, 20)},
+       thing("", "", -20.5 + kWidth + 40, 50, -1, 0, 20)},
       {"on the edge", thing("circle", "falling", -19, 50, -1, 0, 20),
        thing("", "", -20, 50, -1, 0, 20)},
-      {"wrap bottom", thing("box", "falling", 50, H + 10.5, 0, 0, 10),
-       thing("", "", 50, H + 10.5 - H - 20, 0, 0, 10)},
+      {"wrap bottom", thing("box", "falling", 50, kHeight + 10.5, 0, 0, 10),
+       thing("", "", 50, kHeight + 10.5 - kHeight - 20, 0, 0, 10)},
       // Bands never wrap along their length.
       {"xstripe", thing("xstripe", "none", -500, 50, 0, 0, 100),
        thing("", "", -500, 50, 0, 0, 100)},
@@ -302,7 +302,7 @@ TEST_F(GameStepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGr
       {"pattern", true, 0, 0},
       {"scanline", true, 0, 0},
       // One row of the gradient for every row of "screen", each row jittered across and down.
-      {"gradient", true, 0, 2 * 2 * H},
+      {"gradient", true, 0, 2 * 2 * kHeight},
       // 20 by 12 cells of a grey level and an alpha, 24 by 20 while the picture is turned, and
       // two jitters more a cell while screaming.
       {"noise", false, 0, 240 * 2},
@@ -414,9 +414,9 @@ TEST_F(GameStepTest, TheInputLineCountsTheGamesObjects) {
 TEST_F(GameStepTest, BlueFillsTheScreenOutsideTheInputLine) {
   type({"blue"});
   step();
-  for (int y = 0; y < H; y++) {
+  for (int y = 0; y < kHeight; y++) {
     if (y > 80 && y < 136) continue;  // the input line with its cursor
-    for (int x = 0; x < W; x++) ASSERT_EQ(pixel(x, y), 0x31A2F2u) << x << "," << y;
+    for (int x = 0; x < kWidth; x++) ASSERT_EQ(pixel(x, y), 0x31A2F2u) << x << "," << y;
   }
 }
 
@@ -424,8 +424,8 @@ TEST_F(GameStepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
   type({"red", "fill", "box", "box", "box", "stop", "scan"});
   step();
   bool oddrowshowsabox = false;
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth; x++) {
       if (y % 2 == 0) {
         ASSERT_EQ(pixel(x, y), 0xA02020u) << x << "," << y;
       } else if (pixel(x, y) != 0xA02020u) {
@@ -440,10 +440,10 @@ TEST_F(GameStepTest, ArtFramesThePicture) {
   type({"blue", "art"});
   step();
   for (int i = 0; i < 18; i++) {
-    EXPECT_EQ(pixel(i, H / 2), 0u);
-    EXPECT_EQ(pixel(W - 1 - i, H / 2), 0u);
-    EXPECT_EQ(pixel(W / 2, i), 0u);
-    EXPECT_EQ(pixel(W / 2, H - 1 - i), 0u);
+    EXPECT_EQ(pixel(i, kHeight / 2), 0u);
+    EXPECT_EQ(pixel(kWidth - 1 - i, kHeight / 2), 0u);
+    EXPECT_EQ(pixel(kWidth / 2, i), 0u);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight - 1 - i), 0u);
   }
   // The white line on the frame's inner edge, then the picture.
   const auto whitenear = [](int x0, int y0, int dx, int dy) {
@@ -452,21 +452,21 @@ TEST_F(GameStepTest, ArtFramesThePicture) {
     }
     return false;
   };
-  EXPECT_TRUE(whitenear(20, H / 2, 1, 0));
-  EXPECT_TRUE(whitenear(W - 20, H / 2, 1, 0));
-  EXPECT_TRUE(whitenear(W / 2, 20, 0, 1));
-  EXPECT_TRUE(whitenear(W / 2 - 50, H - 20, 0, 1));
-  EXPECT_EQ(pixel(30, H / 2), 0x31A2F2u);
-  EXPECT_EQ(pixel(W - 30, 30), 0x31A2F2u);
+  EXPECT_TRUE(whitenear(20, kHeight / 2, 1, 0));
+  EXPECT_TRUE(whitenear(kWidth - 20, kHeight / 2, 1, 0));
+  EXPECT_TRUE(whitenear(kWidth / 2, 20, 0, 1));
+  EXPECT_TRUE(whitenear(kWidth / 2 - 50, kHeight - 20, 0, 1));
+  EXPECT_EQ(pixel(30, kHeight / 2), 0x31A2F2u);
+  EXPECT_EQ(pixel(kWidth - 30, 30), 0x31A2F2u);
 }
 
 TEST_F(GameStepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
   type({"box", "box", "stop", "mirror"});
   step();
   bool picture = false;
-  for (int y = 0; y < H / 2; y++) {
-    for (int x = 0; x < W; x++) {
-      ASSERT_EQ(pixel(x, y), pixel(x, H - 1 - y)) << x << "," << y;
+  for (int y = 0; y < kHeight / 2; y++) {
+    for (int x = 0; x < kWidth; x++) {
+      ASSERT_EQ(pixel(x, y), pixel(x, kHeight - 1 - y)) << x << "," << y;
       picture = picture || pixel(x, y) != 0;
     }
   }
@@ -476,8 +476,9 @@ TEST_F(GameStepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
 TEST_F(GameStepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
   type({"box", "box", "stop", "reflect"});
   step();
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W / 2; x++) ASSERT_EQ(pixel(x, y), pixel(W - 1 - x, y)) << x << "," << y;
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth / 2; x++)
+      ASSERT_EQ(pixel(x, y), pixel(kWidth - 1 - x, y)) << x << "," << y;
   }
 }
 
@@ -492,44 +493,44 @@ TEST_F(GameStepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
     // screen point, then the visible-area point it shows
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> map;
   };
-  const int hw = W / 2, hh = H / 2;
+  const int hw = kWidth / 2, hh = kHeight / 2;
   const Case cases[] = {
       // The picture's middle row on the top and bottom edges, its bottom row along the centre.
       {"mirror",
        true,
        false,
        {{{0, 0}, {0, hh}},
-        {{W - 1, H - 1}, {W - 1, hh}},
+        {{kWidth - 1, kHeight - 1}, {kWidth - 1, hh}},
         {{100, 50}, {100, hh + 50}},
-        {{100, hh - 1}, {100, H - 1}},
-        {{100, hh}, {100, H - 1}}}},
+        {{100, hh - 1}, {100, kHeight - 1}},
+        {{100, hh}, {100, kHeight - 1}}}},
       // Its middle column on the left and right edges, its right column along the centre.
       {"reflect",
        false,
        true,
        {{{0, 0}, {hw, 0}},
-        {{W - 1, H - 1}, {hw, H - 1}},
+        {{kWidth - 1, kHeight - 1}, {hw, kHeight - 1}},
         {{100, 50}, {hw + 100, 50}},
-        {{hw - 1, 50}, {W - 1, 50}},
-        {{hw, 50}, {W - 1, 50}}}},
+        {{hw - 1, 50}, {kWidth - 1, 50}},
+        {{hw, 50}, {kWidth - 1, 50}}}},
       // Its centre in the four corners, its lower right corner at the screen's centre.
       {"both",
        true,
        true,
        {{{0, 0}, {hw, hh}},
-        {{W - 1, 0}, {hw, hh}},
-        {{0, H - 1}, {hw, hh}},
-        {{W - 1, H - 1}, {hw, hh}},
+        {{kWidth - 1, 0}, {hw, hh}},
+        {{0, kHeight - 1}, {hw, hh}},
+        {{kWidth - 1, kHeight - 1}, {hw, hh}},
         {{100, 50}, {hw + 100, hh + 50}},
-        {{hw, hh}, {W - 1, H - 1}}}},
+        {{hw, hh}, {kWidth - 1, kHeight - 1}}}},
   };
   game->bleed = true;
   for (const Case& c : cases) {
     game->mirror = c.mirror;
     game->reflect = c.reflect;
     Gfx::drawtoimage("screen");
-    for (int y = 0; y < 2 * H; y++) {
-      for (int x = 0; x < 2 * W; x++) Gfx::drawto->setPixel32(x, y, OPAQUE | x << 12 | y);
+    for (int y = 0; y < 2 * kHeight; y++) {
+      for (int x = 0; x < 2 * kWidth; x++) Gfx::drawto->setPixel32(x, y, kOpaque | x << 12 | y);
     }
     Gfx::drawtoscreen();
     Gfx::clearscreen();
@@ -547,10 +548,10 @@ TEST_F(GameStepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   step();
   const std::vector<uint32_t> shot = snapshot();
   Gfx::drawtoimage("screen");
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth; x++) {
       if (y > 80 && y < 136) continue;
-      ASSERT_EQ(shot[std::size_t(y * W + x)],
+      ASSERT_EQ(shot[std::size_t(y * kWidth + x)],
                 Gfx::drawto->getPixel32(x + game->halfwidth, y + game->halfheight) & 0xFFFFFF)
           << x << "," << y;
     }
@@ -566,7 +567,7 @@ TEST_F(GameStepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   const std::vector<uint32_t> shot = snapshot();
   Text::changesize(1);
   const double len = Text::len("try \"circle\"");
-  EXPECT_TRUE(shows(shot, textpixels(W - 10 - len, 5, "try \"circle\"")));
+  EXPECT_TRUE(shows(shot, textpixels(kWidth - 10 - len, 5, "try \"circle\"")));
   EXPECT_EQ(game->helpdelay, 0);
   // With the count at 0 the next step picks a word with one draw and waits ten steps more.
   Random::setseed(7);
@@ -607,14 +608,14 @@ TEST_F(GameStepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   step();
   std::vector<uint32_t> shot = snapshot();
   const std::set<std::pair<int, int>> message =
-      textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
+      textpixels(Text::CENTER, kHeight - 12, "exhibition mode enabled");
   ASSERT_TRUE(shows(shot, message));
   // The credit line stands near the top, centred, and names the toy.
   const auto credit = [&shot]() {
-    int lit = 0, first = W, last = -1;
-    for (int y = 0; y < H / 4; y++) {
-      for (int x = 0; x < W; x++) {
-        if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
+    int lit = 0, first = kWidth, last = -1;
+    for (int y = 0; y < kHeight / 4; y++) {
+      for (int x = 0; x < kWidth; x++) {
+        if (shot[std::size_t(y * kWidth + x)] != kOverlay) continue;
         lit++;
         first = std::min(first, x);
         last = std::max(last, x);
@@ -624,8 +625,8 @@ TEST_F(GameStepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   };
   const auto [lit, ends] = credit();
   EXPECT_GT(lit, 0);
-  EXPECT_NEAR(ends, W, 8) << "centred";
-  for (const auto& p : message) EXPECT_GE(p.second, H / 2);
+  EXPECT_NEAR(ends, kWidth, 8) << "centred";
+  for (const auto& p : message) EXPECT_GE(p.second, kHeight / 2);
   EXPECT_EQ(game->showcredits, 119);
   steps(118, true);
   EXPECT_EQ(game->showcredits, 1);
@@ -659,7 +660,7 @@ TEST(GameStepToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
                              {screen.width() - 1, 0},
                              {0, screen.height() - 1},
                              {screen.width() - 1, screen.height() - 1}}) {
-    EXPECT_EQ(screen.getPixel32(x, y), OPAQUE | 0x31A2F2u) << x << "," << y;
+    EXPECT_EQ(screen.getPixel32(x, y), kOpaque | 0x31A2F2u) << x << "," << y;
   }
   EXPECT_EQ(Text::currentsize, 2);
   EXPECT_EQ(Text::textalign, Text::CENTER);

@@ -21,8 +21,8 @@ namespace I = lanthorn::Input;
 
 namespace {
 
-constexpr uint32_t RESPONSE = 0xCCCCCC;
-constexpr uint32_t PROMPT = 0xFFFFFF;
+constexpr uint32_t kResponse = 0xCCCCCC;
+constexpr uint32_t kPrompt = 0xFFFFFF;
 
 // The input line as the toy uses it: the font "fixture" at size 2, anchor CENTER, the line at
 // the centre of the screen with an empty prompt, keys injected as the stage's key events.
@@ -77,7 +77,7 @@ class TextInputTest : public testsupport::TextScreenTest {
     return entered;
   }
 
-  bool drawn(uint32_t colour = RESPONSE) const { return columnsOf(colour).count > 0; }
+  bool drawn(uint32_t colour = kResponse) const { return columnsOf(colour).count > 0; }
 
   std::vector<std::string> entries;
 };
@@ -96,7 +96,7 @@ TEST_F(TextInputTest, TheLineShowsTheTypedTextOneStepLate) {
   EXPECT_EQ(T::input_responsexp, 180);
   EXPECT_EQ(T::input_textyp, 98);
   EXPECT_EQ(T::input_responseyp, 98);
-  const auto span = columnsOf(RESPONSE, 98, 117);
+  const auto span = columnsOf(kResponse, 98, 117);
   EXPECT_EQ(span.first, 180 - 24);
   EXPECT_EQ(span.last, 180 + 24 - 1);
 }
@@ -176,7 +176,7 @@ TEST_F(TextInputTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   for (int i = 0; i < 96; ++i) {
     step();
     // The cursor is 8 pixels right of the text's end: centred on 188 + 8 + 8.
-    if (columnsOf(RESPONSE, 98, 117).last == 204 + 8 - 1) on.push_back(T::input_cursorglow);
+    if (columnsOf(kResponse, 98, 117).last == 204 + 8 - 1) on.push_back(T::input_cursorglow);
   }
   EXPECT_EQ(T::input_cursorglow, 0);  // 1, 2, ..., 95, 0
   std::vector<int> expected;
@@ -200,7 +200,7 @@ TEST_F(TextInputTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   step();
   T::input_cursorglow = 23;
   step();
-  EXPECT_EQ(columnsOf(RESPONSE, 98, 117).last, 204 + 8 - 1);
+  EXPECT_EQ(columnsOf(kResponse, 98, 117).last, 204 + 8 - 1);
   // Unset, the hook counts no objects.
   T::objectcount = nullptr;
   I::keybuffer.clear();
@@ -215,12 +215,12 @@ TEST_F(TextInputTest, APromptOfTheFullLengthShowsNoCursor) {
   T::changesize(1);
   T::input_cursorglow = 23;
   step(true, true, prompt);
-  EXPECT_TRUE(drawn(PROMPT));
-  EXPECT_FALSE(drawn(RESPONSE));
+  EXPECT_TRUE(drawn(kPrompt));
+  EXPECT_FALSE(drawn(kResponse));
   // One character shorter: the cursor shows.
   T::input_cursorglow = 23;
   step(true, true, prompt.substr(1));
-  EXPECT_TRUE(drawn(RESPONSE));
+  EXPECT_TRUE(drawn(kResponse));
 }
 
 TEST_F(TextInputTest, PromptAndTypedTextArePlacedTogether) {
@@ -319,7 +319,7 @@ TEST_F(TextInputTrueTypeTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlace
       {"RIGHT and BOTTOM", T::RIGHT - 4, T::BOTTOM - 2, std::floor(384 - whole) - 4,
        std::floor(216 - lineHeight) - 2},
   };
-  const int gutter = platform::TextField::GUTTER;
+  const int gutter = platform::TextField::kGutter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto [red, green] = show(c.x, c.y, prompt, typed);

@@ -12,7 +12,7 @@ using support::ceilInt;
 
 BitmapGlyphCollection::BitmapGlyphCollection(std::shared_ptr<BitmapFont> font, double scale,
                                              uint32_t color, bool useColor, bool smoothing)
-    : color(useColor ? color : UNTINTED), scale(scale), font(std::move(font)) {
+    : color(useColor ? color : kUntinted), scale(scale), font(std::move(font)) {
   if (this->font) minOffsetX = scale * this->font->minOffsetX;
   BitmapGlyphCollection::prepareGlyphs(smoothing);
 }
