@@ -53,13 +53,15 @@ std::vector<Seen> merge(const std::vector<SDL_Event>& events) {
   return seen;
 }
 
+// Events fed to the merger, and the key events the stage must get from them.
+struct MergeCase {
+  const char* name;
+  std::vector<SDL_Event> events;
+  std::vector<Seen> expected;
+};
+
 TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
-  struct Case {
-    const char* name;
-    std::vector<SDL_Event> events;
-    std::vector<Seen> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MergeCase> cases = {
       {"letter",
        {keyEvent(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), textEvent("a"),
         keyEvent(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A)},
@@ -107,7 +109,7 @@ TEST(KeyboardEvents, KeyDownAndTextInputMergeIntoOneEvent) {
        {keyEvent(SDL_KEYDOWN, 0xE9, SDL_SCANCODE_2), textEvent("\xC3\xA9")},
        {{"keyDown", 50, 233, false}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
+  for (const MergeCase& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
 // A text goes to the oldest key-down still waiting that may type it, also when an input method
@@ -121,12 +123,7 @@ TEST(KeyboardEvents, EachTextGoesToTheOldestKeyDownThatMayTypeIt) {
   // A dead key as SDL gives it on a German layout under X11: a symbol that has no character.
   const SDL_Event downDead = keyEvent(SDL_KEYDOWN, SDLK_SCANCODE_MASK, SDL_SCANCODE_EQUALS);
   const SDL_Event upDead = keyEvent(SDL_KEYUP, SDLK_SCANCODE_MASK, SDL_SCANCODE_EQUALS);
-  struct Case {
-    const char* name;
-    std::vector<SDL_Event> events;
-    std::vector<Seen> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MergeCase> cases = {
       {"dead key, then Space: one key-down that carries the accent",
        {downDead, upDead, downSpace, textEvent("'"),
         keyEvent(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE)},
@@ -194,7 +191,7 @@ TEST(KeyboardEvents, EachTextGoesToTheOldestKeyDownThatMayTypeIt) {
        {downSpace, flushHere(), downX, textEvent("x"), textEvent(" ")},
        {{"keyDown", 32, 0, false}, {"keyDown", 88, 'x', false}, {"keyDown", 0, ' ', false}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
+  for (const MergeCase& c : cases) EXPECT_EQ(merge(c.events), c.expected) << c.name;
 }
 
 // Every order in which SDL may give the events types what was pressed. Without an input method,
