@@ -15,7 +15,7 @@ double step() {
   const int before = seed;
   const auto product = static_cast<int32_t>(static_cast<uint32_t>(seed) * 16807u);
   seed = product % kModulus;
-  if (seed == 0 && before != 0) seed = RESTARTSEED;
+  if (seed == 0 && before != 0) seed = kRestartSeed;
   return std::abs(static_cast<double>(seed)) / 2147483647.0;
 }
 
@@ -41,7 +41,7 @@ void setseed(int s) {
 }
 
 void startupseed(int drawn) {
-  setseed(drawn == 0 ? STARTSEEDLIMIT : drawn);
+  setseed(drawn == 0 ? kStartSeedLimit : drawn);
 }
 
 double random() {

@@ -15,14 +15,14 @@ inline int temp = 0;
 
 // The state a draw continues from when its step would turn a non-zero state into 0, where the
 // generator would otherwise stay for good.
-inline constexpr int RESTARTSEED = 1;
+inline constexpr int kRestartSeed = 1;
 // Start-up seeds are drawn below this; a drawn 0 is replaced by it.
-inline constexpr int STARTSEEDLIMIT = 233280;
+inline constexpr int kStartSeedLimit = 233280;
 
 // seed = |s rem 2147483647|. No draw.
 void setseed(int s);
-// Seeds at start-up with a whole number drawn from 0 to STARTSEEDLIMIT - 1; a drawn 0 (which
-// would leave every draw at 0) seeds STARTSEEDLIMIT instead.
+// Seeds at start-up with a whole number drawn from 0 to kStartSeedLimit - 1; a drawn 0 (which
+// would leave every draw at 0) seeds kStartSeedLimit instead.
 void startupseed(int drawn);
 
 // One draw: at least 0 and below 1.

@@ -119,7 +119,7 @@ double cachedheight(int n) {
 // A slot for a new cached picture: a new one while the cache has room, else the slot of the
 // least recently drawn text, whose picture is disposed and whose label is forgotten.
 int freecacheslot() {
-  if (int(cachedtext.size()) < TEXTCACHE_LIMIT) {
+  if (int(cachedtext.size()) < kTextCacheLimit) {
     cachedtext.push_back(nullptr);
     cachedtextused.push_back(0);
     return int(cachedtext.size()) - 1;

@@ -71,7 +71,7 @@ inline constexpr int CENTER = -15000;
 
 // The most rendered texts the cache keeps; past it the least recently drawn one is dropped
 // (and rendered again, alike, should it be drawn once more).
-inline constexpr int TEXTCACHE_LIMIT = 300;
+inline constexpr int kTextCacheLimit = 300;
 
 inline int textalign = LEFT;
 inline double textrotate = 0;

@@ -174,13 +174,13 @@ const TextField::Mask& TextField::mask() const {
   std::vector<Placed> placed;
   int x0 = boxW, y0 = boxH, x1 = 0, y1 = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int baseline = GUTTER + int(i) * (metrics.ascent + metrics.descent) + metrics.ascent;
+    const int baseline = kGutter + int(i) * (metrics.ascent + metrics.descent) + metrics.ascent;
     if (baseline - metrics.ascent >= boxH) break;
     walkLine(face, lines[i], embolden, true, [&](FT_Pos pen, FT_GlyphSlot slot) {
       const FT_Bitmap& bm = slot->bitmap;
       if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
       Placed p;
-      p.x = GUTTER + int((pen + 32) >> 6) + slot->bitmap_left;
+      p.x = kGutter + int((pen + 32) >> 6) + slot->bitmap_left;
       p.y = baseline - slot->bitmap_top;
       if (p.x >= boxW || p.y >= boxH || p.x + int(bm.width) <= 0 || p.y + int(bm.rows) <= 0) {
         return;

@@ -31,7 +31,7 @@ inline constexpr int NORMAL = 1;
 //
 // The font is the registered font of the default format's family (Font::find; fonts register
 // when Assets::getFont loads them). The field is a box of width x height whose text starts
-// GUTTER pixels in from its top left corner; lines break at "\n", "\r" and "\r\n" only, and
+// kGutter pixels in from its top left corner; lines break at "\n", "\r" and "\r\n" only, and
 // what falls outside the box is not drawn. Every line is ascent + descent of the font at the
 // format's size high. The field always holds at least one line, so an empty field measures 0
 // wide and one line high; a field whose family is not registered, or whose size is below 1,
@@ -42,7 +42,7 @@ inline constexpr int NORMAL = 1;
 // the nearest coverage value, or a bilinear mix with smoothing) and blended source-over.
 class TextField : public DisplayObject {
  public:
-  static constexpr int GUTTER = 2;
+  static constexpr int kGutter = 2;
   static constexpr int kMaxSize = 1000;
 
   TextField() = default;

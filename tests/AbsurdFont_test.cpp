@@ -92,7 +92,7 @@ TEST_P(AbsurdFont, DrawsWithinWhatTheScreenCanShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Text, AbsurdFont,
+    AbsurdFont, AbsurdFont,
     ::testing::Values(Absurd{"advances", 1000000, 3, 10, 0, true, 2000000},
                       Absurd{"blank", 8, 1000000, 10, 0, true, 16},
                       Absurd{"line_height", 8, 3, 1000000, 0, true, 16},
@@ -100,23 +100,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Absurd{"largest", INT_MAX, INT_MAX, INT_MAX, 0, true, -1},
                       Absurd{"smallest", INT_MIN, INT_MIN, INT_MIN, INT_MIN, false, -1}),
     [](const auto& test) { return std::string(test.param.name); });
-
-// The field's own picture stops at its largest size while its measures count the whole text.
-TEST(BitmapTextFieldPicture, StopsAtItsLargestSize) {
-  lanthorn::bitmapFont::BitmapFont::clearFonts();
-  BitmapTextField field(testsupport::fixtureFont(), "AB\nAB\nAB");
-  const double wide = field.textWidth();
-  const double high = field.textHeight();
-  field.maxPictureWidth = 7;
-  field.maxPictureHeight = 13;
-  field.forceGraphicUpdate();
-  EXPECT_EQ(field.bitmapData()->width(), 7);
-  EXPECT_EQ(field.bitmapData()->height(), 13);
-  EXPECT_EQ(field.textWidth(), wide);
-  EXPECT_EQ(field.textHeight(), high);
-  // Its top left part is what the whole picture showed there.
-  EXPECT_EQ(field.bitmapData()->getPixel32(1, 1), 0xFFFFFFFFu);
-  lanthorn::bitmapFont::BitmapFont::clearFonts();
-}
 
 }  // namespace

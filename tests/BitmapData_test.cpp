@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/DisplayObject.h"
 #include "platform/Error.h"
 
 using platform::BitmapData;
@@ -118,28 +117,4 @@ TEST(BitmapData, DisposedSurfaceIsInert) {
   bmp.setPixel32(0, 0, 1);
   bmp.fillRect({0, 0, 2, 2}, 1);
   EXPECT_EQ(bmp.getPixel32(0, 0), 0u);
-}
-
-TEST(DisplayList, AddedToStageFiresInsideAddChildOnce) {
-  platform::Stage stage;
-  platform::Sprite root;
-  stage.addChild(&root);
-  platform::Sprite child;
-  int fired = 0;
-  child.addEventListener("addedToStage", [&](platform::Event&) { ++fired; });
-  root.addChild(&child);
-  EXPECT_EQ(fired, 1);
-  root.addChild(&child);  // already there: moved to the top, no event
-  EXPECT_EQ(fired, 1);
-  EXPECT_EQ(root.numChildren(), 1);
-}
-
-TEST(DisplayList, BitmapSizeFollowsScale) {
-  auto data = std::make_shared<BitmapData>(384, 216, false, 0);
-  platform::Bitmap bmp(data);
-  bmp.setWidth(1920);
-  bmp.setHeight(1080);
-  EXPECT_DOUBLE_EQ(bmp.width(), 1920);
-  EXPECT_DOUBLE_EQ(bmp.height(), 1080);
-  EXPECT_DOUBLE_EQ(bmp.scaleX, 5);
 }

@@ -16,7 +16,7 @@ using platform::BitmapDataPtr;
 
 namespace {
 
-class GlyphSetTest : public ::testing::Test {
+class BitmapGlyphCollectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BitmapFont::clearFonts();
@@ -43,7 +43,7 @@ class GlyphSetTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GlyphSetTest, ScalesPicturesOffsetsAndAdvancesRoundingUp) {
+TEST_F(BitmapGlyphCollectionTest, ScalesPicturesOffsetsAndAdvancesRoundingUp) {
   const BitmapGlyphCollectionPtr set = font->prepareGlyphs(1.5, 0xFFFFFFFF, false);
   EXPECT_EQ(set->font, font);
   EXPECT_EQ(set->scale, 1.5);
@@ -65,7 +65,7 @@ TEST_F(GlyphSetTest, ScalesPicturesOffsetsAndAdvancesRoundingUp) {
   EXPECT_EQ(none->glyphMap.at('A')->bitmap->width(), 1);
 }
 
-TEST_F(GlyphSetTest, SpaceWidthAndMinOffsetAreScaledUnrounded) {
+TEST_F(BitmapGlyphCollectionTest, SpaceWidthAndMinOffsetAreScaledUnrounded) {
   const BitmapGlyphCollectionPtr set = font->prepareGlyphs(2, 0xFFFFFFFF);
   EXPECT_EQ(set->spaceWidth, 6.0);
   EXPECT_EQ(set->minOffsetX, -2.0);
@@ -74,9 +74,9 @@ TEST_F(GlyphSetTest, SpaceWidthAndMinOffsetAreScaledUnrounded) {
   EXPECT_EQ(half->minOffsetX, -1.5);
 }
 
-TEST_F(GlyphSetTest, TintsWithTheFullARGBColour) {
+TEST_F(BitmapGlyphCollectionTest, TintsWithTheFullARGBColour) {
   const BitmapGlyphCollectionPtr plain = font->prepareGlyphs(1, 0xFFFF0000, false);
-  EXPECT_EQ(plain->color, BitmapGlyphCollection::UNTINTED);
+  EXPECT_EQ(plain->color, BitmapGlyphCollection::kUntinted);
   EXPECT_EQ(uint32_t(-1), plain->color);
   EXPECT_EQ(colours(*plain->glyphMap.at('A')->bitmap), (std::set<uint32_t>{0xFFFFFFFF}));
 
@@ -92,7 +92,7 @@ TEST_F(GlyphSetTest, TintsWithTheFullARGBColour) {
   EXPECT_EQ(colours(*halfGreen->glyphMap.at('A')->bitmap), (std::set<uint32_t>{0x8000FF00}));
 }
 
-TEST_F(GlyphSetTest, APreparedSetAddsAndReplaces) {
+TEST_F(BitmapGlyphCollectionTest, APreparedSetAddsAndReplaces) {
   const BitmapGlyphCollectionPtr set = font->prepareGlyphs(1, 0xFFFFFFFF);
   const auto firstA = set->glyphMap.at('A');
   set->prepareGlyphs();
@@ -101,7 +101,7 @@ TEST_F(GlyphSetTest, APreparedSetAddsAndReplaces) {
   EXPECT_NE(set->glyphMap.at('A'), firstA);
 }
 
-TEST_F(GlyphSetTest, DisposeReleasesEveryPictureOnce) {
+TEST_F(BitmapGlyphCollectionTest, DisposeReleasesEveryPictureOnce) {
   const BitmapGlyphCollectionPtr set = font->prepareGlyphs(1, 0xFFFFFFFF);
   const auto a = set->glyphMap.at('A');
   const BitmapDataPtr picture = a->bitmap;

@@ -88,7 +88,7 @@ class Probe : public BitmapTextField {
   }
 };
 
-class TextFieldTest : public ::testing::Test {
+class BitmapTextFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BitmapFont::clearFonts();
@@ -112,7 +112,7 @@ class TextFieldTest : public ::testing::Test {
 
 // --- construction and properties ---
 
-TEST_F(TextFieldTest, NewFieldHasOneEmptyLineAndItsDefaults) {
+TEST_F(BitmapTextFieldTest, NewFieldHasOneEmptyLineAndItsDefaults) {
   Probe field(fixture);
   EXPECT_EQ(field.font(), fixture);
   EXPECT_EQ(field.text(), "");
@@ -146,12 +146,12 @@ TEST_F(TextFieldTest, NewFieldHasOneEmptyLineAndItsDefaults) {
   EXPECT_EQ(field.bitmapData()->width(), 1);
   EXPECT_EQ(field.bitmapData()->height(), 12);
   ASSERT_NE(field.textSet(), nullptr);
-  EXPECT_EQ(field.textSet()->color, BitmapGlyphCollection::UNTINTED);
+  EXPECT_EQ(field.textSet()->color, BitmapGlyphCollection::kUntinted);
   ASSERT_NE(field.borderSet(), nullptr);
   EXPECT_EQ(field.borderSet()->color, 0xFF000000u);
 }
 
-TEST_F(TextFieldTest, WithoutAFontTheBuiltInFontIsUsed) {
+TEST_F(BitmapTextFieldTest, WithoutAFontTheBuiltInFontIsUsed) {
   BitmapTextField field(nullptr, "Hi", "never", true);
   EXPECT_EQ(field.font(), builtin);
   EXPECT_EQ(field.lines(), Lines{"Hi"});
@@ -160,7 +160,7 @@ TEST_F(TextFieldTest, WithoutAFontTheBuiltInFontIsUsed) {
   EXPECT_EQ(field.bitmapData()->height(), 7);
 }
 
-TEST_F(TextFieldTest, SettersAdjustTheirValues) {
+TEST_F(BitmapTextFieldTest, SettersAdjustTheirValues) {
   BitmapTextField field(fixture);
   EXPECT_EQ(field.set_size(-2), -2);
   EXPECT_EQ(field.size(), 2);
@@ -181,7 +181,7 @@ TEST_F(TextFieldTest, SettersAdjustTheirValues) {
   EXPECT_EQ(field.set_width(-7), 1);
 }
 
-TEST_F(TextFieldTest, EachSetterRedoesOnlyWhatItChanged) {
+TEST_F(BitmapTextFieldTest, EachSetterRedoesOnlyWhatItChanged) {
   struct Case {
     const char* name;
     std::function<void(Probe&)> set;
@@ -224,7 +224,7 @@ TEST_F(TextFieldTest, EachSetterRedoesOnlyWhatItChanged) {
   }
 }
 
-TEST_F(TextFieldTest, SettingTheCurrentValueRedoesNothing) {
+TEST_F(BitmapTextFieldTest, SettingTheCurrentValueRedoesNothing) {
   Probe field(fixture, "AB");
   field.set_borderStyle(TextBorderStyle::SHADOW);
   field.resetCounts();
@@ -254,7 +254,7 @@ TEST_F(TextFieldTest, SettingTheCurrentValueRedoesNothing) {
   EXPECT_EQ(field.textUpdates + field.textGlyphUpdates + field.borderGlyphUpdates, 0);
 }
 
-TEST_F(TextFieldTest, LineSpacingIsComparedAsGiven) {
+TEST_F(BitmapTextFieldTest, LineSpacingIsComparedAsGiven) {
   Probe field(fixture, "A");
   field.set_lineSpacing(3);
   field.resetCounts();
@@ -262,7 +262,7 @@ TEST_F(TextFieldTest, LineSpacingIsComparedAsGiven) {
   EXPECT_EQ(field.graphicUpdates, 1);
 }
 
-TEST_F(TextFieldTest, PendingChangesWaitWhileUpdateImmediatelyIsOff) {
+TEST_F(BitmapTextFieldTest, PendingChangesWaitWhileUpdateImmediatelyIsOff) {
   Probe field(fixture, "A");
   const BitmapDataPtr before = field.bitmapData();
   field.set_updateImmediately(false);
@@ -288,7 +288,7 @@ TEST_F(TextFieldTest, PendingChangesWaitWhileUpdateImmediatelyIsOff) {
   EXPECT_EQ(field.lines(), Lines{"B"});
 }
 
-TEST_F(TextFieldTest, BorderGlyphSetIsKeptWhileColourScaleAndFontMatch) {
+TEST_F(BitmapTextFieldTest, BorderGlyphSetIsKeptWhileColourScaleAndFontMatch) {
   Probe field(fixture, "AB");
   const BitmapGlyphCollection* border = field.borderSet();
   field.set_borderStyle(TextBorderStyle::OUTLINE);
@@ -300,7 +300,7 @@ TEST_F(TextFieldTest, BorderGlyphSetIsKeptWhileColourScaleAndFontMatch) {
   EXPECT_EQ(field.borderSet()->color, 0xFF00FF00u);
 }
 
-TEST_F(TextFieldTest, SmoothingGoesToTheChildAtOnceAndToGlyphsPreparedLater) {
+TEST_F(BitmapTextFieldTest, SmoothingGoesToTheChildAtOnceAndToGlyphsPreparedLater) {
   Probe field(fixture, "A");
   const BitmapGlyphCollection* set = field.textSet();
   EXPECT_TRUE(field.set_smoothing(true));
@@ -310,7 +310,7 @@ TEST_F(TextFieldTest, SmoothingGoesToTheChildAtOnceAndToGlyphsPreparedLater) {
 
 // --- layout and measuring ---
 
-TEST_F(TextFieldTest, LinesFollowTheLineBreaks) {
+TEST_F(BitmapTextFieldTest, LinesFollowTheLineBreaks) {
   struct Case {
     std::string text;
     bool multiLine, upper;
@@ -333,7 +333,7 @@ TEST_F(TextFieldTest, LinesFollowTheLineBreaks) {
   }
 }
 
-TEST_F(TextFieldTest, StringWidthsOnTheFixture) {
+TEST_F(BitmapTextFieldTest, StringWidthsOnTheFixture) {
   // Fixture: minOffsetX -1, blank 3, A advance 6 (5 wide), B 5, f advance 4 but 6 wide,
   // j advance 3 at x offset -1 and 3 wide.
   struct Case {
@@ -369,7 +369,7 @@ TEST_F(TextFieldTest, StringWidthsOnTheFixture) {
   }
 }
 
-TEST_F(TextFieldTest, StringWidthsOnTheBuiltInFont) {
+TEST_F(BitmapTextFieldTest, StringWidthsOnTheBuiltInFont) {
   struct Case {
     std::string text;
     double size;
@@ -388,7 +388,7 @@ TEST_F(TextFieldTest, StringWidthsOnTheBuiltInFont) {
   }
 }
 
-TEST_F(TextFieldTest, TextWidthAndHeightCoverEveryLine) {
+TEST_F(BitmapTextFieldTest, TextWidthAndHeightCoverEveryLine) {
   Probe field(fixture, "A\nAA\n");
   EXPECT_EQ(field.textWidth(), 13);
   EXPECT_EQ(field.linesWidth(), (std::vector<double>{7, 13, 1}));
@@ -407,14 +407,14 @@ TEST_F(TextFieldTest, TextWidthAndHeightCoverEveryLine) {
   EXPECT_EQ(field.bitmapData()->height(), 64);
 }
 
-TEST_F(TextFieldTest, AutoSizeNeverWrapsAndFollowsTheWidestLine) {
+TEST_F(BitmapTextFieldTest, AutoSizeNeverWrapsAndFollowsTheWidestLine) {
   BitmapTextField field(fixture, "AAAA AAAA AAAA");
   field.set_padding(3);
   EXPECT_EQ(field.lines(), Lines{"AAAA AAAA AAAA"});
   EXPECT_EQ(field.bitmapData()->width(), 1 + 12 * 6 + 2 * 3 + 3 * 2);
 }
 
-TEST_F(TextFieldTest, ANothingToMeasureTextKeepsAOnePixelPicture) {
+TEST_F(BitmapTextFieldTest, ANothingToMeasureTextKeepsAOnePixelPicture) {
   struct Case {
     std::string text;
     int padding;
@@ -438,7 +438,7 @@ TEST_F(TextFieldTest, ANothingToMeasureTextKeepsAOnePixelPicture) {
   }
 }
 
-TEST_F(TextFieldTest, SingleLineFieldWithNothingLeftAfterWrappingHoldsNoLine) {
+TEST_F(BitmapTextFieldTest, SingleLineFieldWithNothingLeftAfterWrappingHoldsNoLine) {
   Probe field(builtin);
   field.set_autoSize(false);
   field.set_multiLine(false);
@@ -453,7 +453,7 @@ TEST_F(TextFieldTest, SingleLineFieldWithNothingLeftAfterWrappingHoldsNoLine) {
   EXPECT_EQ(field.bitmapData()->height(), 1);
 }
 
-TEST_F(TextFieldTest, FixedWidthFieldTakesItsHeightFromItsLines) {
+TEST_F(BitmapTextFieldTest, FixedWidthFieldTakesItsHeightFromItsLines) {
   Probe field(builtin, "well-known fact");
   field.set_autoSize(false);
   EXPECT_EQ(field.set_width(30), 30);
@@ -469,7 +469,7 @@ TEST_F(TextFieldTest, FixedWidthFieldTakesItsHeightFromItsLines) {
 
 // --- wrapping and cutting ---
 
-TEST_F(TextFieldTest, SplitsLinesIntoWordsAndBlankRuns) {
+TEST_F(BitmapTextFieldTest, SplitsLinesIntoWordsAndBlankRuns) {
   struct Case {
     std::string line;
     Lines words;
@@ -492,7 +492,7 @@ TEST_F(TextFieldTest, SplitsLinesIntoWordsAndBlankRuns) {
   }
 }
 
-TEST_F(TextFieldTest, WrapsByWord) {
+TEST_F(BitmapTextFieldTest, WrapsByWord) {
   // Built-in font, no start offset: "well-" 19, "known" 26, two blanks 6, "fact" 17.
   struct Case {
     std::string text;
@@ -524,7 +524,7 @@ TEST_F(TextFieldTest, WrapsByWord) {
   }
 }
 
-TEST_F(TextFieldTest, WrapsByCharacter) {
+TEST_F(BitmapTextFieldTest, WrapsByCharacter) {
   struct Case {
     std::string text;
     int width, letterSpacing;
@@ -551,7 +551,7 @@ TEST_F(TextFieldTest, WrapsByCharacter) {
   }
 }
 
-TEST_F(TextFieldTest, CutsLongLines) {
+TEST_F(BitmapTextFieldTest, CutsLongLines) {
   struct Case {
     std::string text;
     int width, letterSpacing;
@@ -576,7 +576,7 @@ TEST_F(TextFieldTest, CutsLongLines) {
   }
 }
 
-TEST_F(TextFieldTest, WrappingMeasuresUnrounded) {
+TEST_F(BitmapTextFieldTest, WrappingMeasuresUnrounded) {
   // At size 1.5 "AB" on the fixture is 1.5 + 9 + 7.5 = 18 unrounded; getStringWidth rounds
   // every step up to 2 + 9 + 8 = 19.
   BitmapTextField field(fixture);
@@ -597,7 +597,7 @@ TEST_F(TextFieldTest, WrappingMeasuresUnrounded) {
 
 // --- rendering ---
 
-TEST_F(TextFieldTest, TextInAColourHoldsOnlyThatColourAndTransparency) {
+TEST_F(BitmapTextFieldTest, TextInAColourHoldsOnlyThatColourAndTransparency) {
   BitmapTextField field(fixture);
   field.set_textColor(0xFF00C000);
   field.set_useTextColor(true);
@@ -615,7 +615,7 @@ TEST_F(TextFieldTest, TextInAColourHoldsOnlyThatColourAndTransparency) {
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0}));
 }
 
-TEST_F(TextFieldTest, BackgroundFillsThePicture) {
+TEST_F(BitmapTextFieldTest, BackgroundFillsThePicture) {
   BitmapTextField field(fixture, "A");
   field.set_backgroundColor(0xFF203040);
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0, 0xFFFFFFFF}));
@@ -626,7 +626,7 @@ TEST_F(TextFieldTest, BackgroundFillsThePicture) {
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0xFF203040}));
 }
 
-TEST_F(TextFieldTest, OutlineRingsAtThePartsDistances) {
+TEST_F(BitmapTextFieldTest, OutlineRingsAtThePartsDistances) {
   struct Case {
     double size, quality;
     std::vector<int> rings;
@@ -659,7 +659,7 @@ TEST_F(TextFieldTest, OutlineRingsAtThePartsDistances) {
   }
 }
 
-TEST_F(TextFieldTest, FastOutlineAndShadowCopies) {
+TEST_F(BitmapTextFieldTest, FastOutlineAndShadowCopies) {
   Probe field(fixture, "A");
   field.set_padding(4);
   field.setBorderStyle(TextBorderStyle::OUTLINE_FAST, 0xFFFF0000, 2, 1);
@@ -695,7 +695,7 @@ TEST_F(TextFieldTest, FastOutlineAndShadowCopies) {
             (std::vector<Probe::Blit>{{"A", border, x - 1, y - 1}, {"A", border, x - 2, y - 1}}));
 }
 
-TEST_F(TextFieldTest, OutlinePixelsSurroundTheTextAndStayUnderIt) {
+TEST_F(BitmapTextFieldTest, OutlinePixelsSurroundTheTextAndStayUnderIt) {
   BitmapTextField ring(fixture);
   ring.set_padding(1);
   ring.setBorderStyle(TextBorderStyle::OUTLINE, 0xFFFF0000, 1, 1);
@@ -722,7 +722,7 @@ TEST_F(TextFieldTest, OutlinePixelsSurroundTheTextAndStayUnderIt) {
   EXPECT_EQ(both.getPixel32(2, 14), 0xFFFFFFFFu);
 }
 
-TEST_F(TextFieldTest, AlignmentPlacesEveryLine) {
+TEST_F(BitmapTextFieldTest, AlignmentPlacesEveryLine) {
   struct Case {
     const char* alignment;
     int x0, x1;  // the two lines' left edges
@@ -751,7 +751,7 @@ TEST_F(TextFieldTest, AlignmentPlacesEveryLine) {
   }
 }
 
-TEST_F(TextFieldTest, DrawingUsesTruncatedSpacesAndPreparedAdvances) {
+TEST_F(BitmapTextFieldTest, DrawingUsesTruncatedSpacesAndPreparedAdvances) {
   // At size 1.5: blank trunc(4.5) = 4, tab 4 x 4, glyph advance ceil(9) = 9, start trunc(1.5).
   BitmapTextField field(fixture);
   field.set_size(1.5);
@@ -765,7 +765,7 @@ TEST_F(TextFieldTest, DrawingUsesTruncatedSpacesAndPreparedAdvances) {
   EXPECT_EQ(pic.getPixel32(1 + 9 + 4 + 9 + 16, y), 0xFFFFFFFFu);
 }
 
-TEST_F(TextFieldTest, TabStopsFollowTheTabWidth) {
+TEST_F(BitmapTextFieldTest, TabStopsFollowTheTabWidth) {
   // "A\tA" on the fixture: the second A is drawn after the start offset, A's advance and a tab
   // of the given width in drawn blanks (trunc(3 x size) each); the picture is as wide as the
   // measured text, whose tab is ceil(ceil(3 x size) x width).
@@ -800,7 +800,7 @@ TEST_F(TextFieldTest, TabStopsFollowTheTabWidth) {
   }
 }
 
-TEST_F(TextFieldTest, WrappingAndCuttingMeasureTabsByTheTabWidth) {
+TEST_F(BitmapTextFieldTest, WrappingAndCuttingMeasureTabsByTheTabWidth) {
   // A fixed width of 20 with the start offset 1: "A" is 6 and a tab 3 x the tab width, so
   // "A\tA" fits whole at width 2 (19) and not at width 7 (the tab alone reaches 28).
   struct Case {
@@ -827,7 +827,7 @@ TEST_F(TextFieldTest, WrappingAndCuttingMeasureTabsByTheTabWidth) {
   }
 }
 
-TEST_F(TextFieldTest, AResizedFieldDrawsAsAFieldMadeAtItsNewSize) {
+TEST_F(BitmapTextFieldTest, AResizedFieldDrawsAsAFieldMadeAtItsNewSize) {
   // The border glyphs are made again for the new size, as are the text glyphs and the layout:
   // the picture is the one drawn by a field that was given the size before its outline.
   struct Case {
@@ -871,7 +871,7 @@ TEST_F(TextFieldTest, AResizedFieldDrawsAsAFieldMadeAtItsNewSize) {
   EXPECT_EQ(pic.getPixel32(3, 10), 0u);
 }
 
-TEST_F(TextFieldTest, GlyphYOffsetsRoundUpAtFractionalSizes) {
+TEST_F(BitmapTextFieldTest, GlyphYOffsetsRoundUpAtFractionalSizes) {
   // The top row of a glyph is padding + ceil(yoffset x size), rounded toward +infinity: a
   // negative offset rounds toward 0, a positive one away from it.
   auto font = BitmapFont::create("yoffsets", testsupport::fixturePage());
@@ -908,7 +908,7 @@ TEST_F(TextFieldTest, GlyphYOffsetsRoundUpAtFractionalSizes) {
   }
 }
 
-TEST_F(TextFieldTest, FieldDrawsAsADisplayObject) {
+TEST_F(BitmapTextFieldTest, FieldDrawsAsADisplayObject) {
   BitmapTextField field(builtin, "Hi");
   field.set_textColor(0xFF0000FF);
   field.set_useTextColor(true);
@@ -920,7 +920,7 @@ TEST_F(TextFieldTest, FieldDrawsAsADisplayObject) {
   EXPECT_EQ(target.getPixel32(2, 2), 0u);
 }
 
-TEST_F(TextFieldTest, DisposeReleasesEverythingAndMayRunTwice) {
+TEST_F(BitmapTextFieldTest, DisposeReleasesEverythingAndMayRunTwice) {
   Probe field(fixture, "AB");
   const BitmapDataPtr picture = field.bitmapData();
   field.dispose();
@@ -936,7 +936,7 @@ TEST_F(TextFieldTest, DisposeReleasesEverythingAndMayRunTwice) {
   field.checkPendingChanges();  // nothing left to draw into
 }
 
-TEST_F(TextFieldTest, ExtremeBorderReachAndOddSizesStayWellDefined) {
+TEST_F(BitmapTextFieldTest, ExtremeBorderReachAndOddSizesStayWellDefined) {
   BitmapTextField field(fixture, "AB");
   field.setBorderStyle(TextBorderStyle::OUTLINE, 0xFFFF0000, 3e9, 1e-9);  // rings 1e9 apart
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0, 0xFFFFFFFF}));
@@ -944,4 +944,22 @@ TEST_F(TextFieldTest, ExtremeBorderReachAndOddSizesStayWellDefined) {
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0, 0xFFFFFFFF}));
   field.set_size(std::nan(""));
   EXPECT_EQ(colours(*field.bitmapData()), (std::set<uint32_t>{0}));
+}
+
+// The field's own picture stops at its largest size while its measures count the whole text.
+TEST(BitmapTextFieldPicture, StopsAtItsLargestSize) {
+  lanthorn::bitmapFont::BitmapFont::clearFonts();
+  BitmapTextField field(testsupport::fixtureFont(), "AB\nAB\nAB");
+  const double wide = field.textWidth();
+  const double high = field.textHeight();
+  field.maxPictureWidth = 7;
+  field.maxPictureHeight = 13;
+  field.forceGraphicUpdate();
+  EXPECT_EQ(field.bitmapData()->width(), 7);
+  EXPECT_EQ(field.bitmapData()->height(), 13);
+  EXPECT_EQ(field.textWidth(), wide);
+  EXPECT_EQ(field.textHeight(), high);
+  // Its top left part is what the whole picture showed there.
+  EXPECT_EQ(field.bitmapData()->getPixel32(1, 1), 0xFFFFFFFFu);
+  lanthorn::bitmapFont::BitmapFont::clearFonts();
 }

@@ -95,7 +95,7 @@ struct BluePainter {
   }
 };
 
-class FrameLoop : public ::testing::Test {
+class CoreFrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     StepRecorder::steps.clear();
@@ -124,7 +124,7 @@ class FrameLoop : public ::testing::Test {
   std::unique_ptr<testsupport::Headless> app;
 };
 
-TEST_F(FrameLoop, StartUpLeavesTheLoopReadyAndTheRootOnStageOnce) {
+TEST_F(CoreFrameLoop, StartUpLeavesTheLoopReadyAndTheRootOnStageOnce) {
   lanthorn::Core& core = app->root();
   EXPECT_EQ(core.TARGETFRAMERATE, 30);
   EXPECT_EQ(core.tickrate, 20);
@@ -148,7 +148,7 @@ TEST_F(FrameLoop, StartUpLeavesTheLoopReadyAndTheRootOnStageOnce) {
   EXPECT_EQ(steps(), 0);
 }
 
-TEST_F(FrameLoop, FirstTickRunsNoStepTheSecondRunsOneRendered) {
+TEST_F(CoreFrameLoop, FirstTickRunsNoStepTheSecondRunsOneRendered) {
   app->advance(20);
   EXPECT_EQ(steps(), 0);
   app->advance(20);
@@ -157,7 +157,7 @@ TEST_F(FrameLoop, FirstTickRunsNoStepTheSecondRunsOneRendered) {
   EXPECT_NEAR(app->root()._delta, 40 - 1000.0 / 30, 1e-9);
 }
 
-TEST_F(FrameLoop, ATickWithExactlyOnePeriodDueRunsOneRenderedStep) {
+TEST_F(CoreFrameLoop, ATickWithExactlyOnePeriodDueRunsOneRenderedStep) {
   app->advance(20);
   // The next tick adds nothing to a backlog of exactly one period.
   app->root()._delta = 1000.0 / 30;
@@ -168,7 +168,7 @@ TEST_F(FrameLoop, ATickWithExactlyOnePeriodDueRunsOneRenderedStep) {
   EXPECT_EQ(app->root()._delta, 0);
 }
 
-TEST_F(FrameLoop, AStallOfASecondRunsFiveStepsAndCarriesJustUnderOnePeriod) {
+TEST_F(CoreFrameLoop, AStallOfASecondRunsFiveStepsAndCarriesJustUnderOnePeriod) {
   app->advance(1000);
   EXPECT_EQ(steps(), 5);
   EXPECT_EQ(catchups(), 4);
@@ -180,7 +180,7 @@ TEST_F(FrameLoop, AStallOfASecondRunsFiveStepsAndCarriesJustUnderOnePeriod) {
   EXPECT_DOUBLE_EQ(app->root()._timer->due(), 40);
 }
 
-TEST_F(FrameLoop, HundredFiftyTicksOfTwentyMillisecondsRunEightyNineSteps) {
+TEST_F(CoreFrameLoop, HundredFiftyTicksOfTwentyMillisecondsRunEightyNineSteps) {
   for (int i = 0; i < 150; ++i) app->advance(20);
   EXPECT_EQ(steps(), 89);
   EXPECT_EQ(catchups(), 0);
@@ -192,7 +192,7 @@ TEST_F(FrameLoop, HundredFiftyTicksOfTwentyMillisecondsRunEightyNineSteps) {
   EXPECT_EQ(steps(), 90);
 }
 
-TEST_F(FrameLoop, FpsMaximaReadMinusOneUntilTheFirstSecondCloses) {
+TEST_F(CoreFrameLoop, FpsMaximaReadMinusOneUntilTheFirstSecondCloses) {
   EXPECT_EQ(Gfx::fps(), -1);
   EXPECT_EQ(Gfx::updatefps(), -1);
   app->runFor(1000);
@@ -203,7 +203,7 @@ TEST_F(FrameLoop, FpsMaximaReadMinusOneUntilTheFirstSecondCloses) {
   EXPECT_EQ(Gfx::fps(), Gfx::updatefps());
 }
 
-TEST_F(FrameLoop, CatchUpStepsCountInUpdateFpsOnly) {
+TEST_F(CoreFrameLoop, CatchUpStepsCountInUpdateFpsOnly) {
   app->advance(20);  // the first tick opens the one-second window
   app->advance(1001);
   EXPECT_EQ(Gfx::update_fps, 0);  // the window closed on that tick: the counts moved on
@@ -211,7 +211,7 @@ TEST_F(FrameLoop, CatchUpStepsCountInUpdateFpsOnly) {
   EXPECT_EQ(Gfx::fps(), 1);
 }
 
-TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPollAMillisecondApart) {
+TEST_F(CoreFrameLoop, LateTicksAreMadeUpOnePerPollAMillisecondApart) {
   app->setNow(100);
   app->poll();  // due 20: fires, two steps, just under a period left; due 40
   EXPECT_EQ(steps(), 2);
@@ -230,7 +230,7 @@ TEST_F(FrameLoop, LateTicksAreMadeUpOnePerPollAMillisecondApart) {
 // A loop that sleeps until the timer's next wanted tick steps at the same clock readings as one
 // that wakes for every tick of 20 ms, with fewer wake-ups: ticks that could not step are slept
 // through. Each tick is served a little late, 0 to 3 ms, the same in both loops.
-TEST_F(FrameLoop, SleepingToTheNextWantedTickStepsAtTheSameTimes) {
+TEST_F(CoreFrameLoop, SleepingToTheNextWantedTickStepsAtTheSameTimes) {
   auto clocks = [] {
     std::vector<int> c;
     for (auto s : StepRecorder::steps) c.push_back(s.clock);
@@ -265,7 +265,7 @@ TEST_F(FrameLoop, SleepingToTheNextWantedTickStepsAtTheSameTimes) {
 // woken only for the ticks the timer wants, or polling every millisecond itself. That holds
 // through stalls, after which the late ticks are made up one a poll, and through steps slow
 // enough to keep the loop busy.
-TEST_F(FrameLoop, StepsComeAtTheSameTimesHoweverOftenTheLoopPolls) {
+TEST_F(CoreFrameLoop, StepsComeAtTheSameTimesHoweverOftenTheLoopPolls) {
   struct Scenario {
     const char* name;
     double stallAt, stallFor;   // the loop cannot poll from stallAt for stallFor ms
@@ -346,7 +346,7 @@ TEST_F(FrameLoop, StepsComeAtTheSameTimesHoweverOftenTheLoopPolls) {
   }
 }
 
-TEST_F(FrameLoop, WithoutClearingEveryStepOfATickIsRendered) {
+TEST_F(CoreFrameLoop, WithoutClearingEveryStepOfATickIsRendered) {
   app->advance(20);
   Gfx::clearscreeneachframe = false;
   app->advance(200);
@@ -354,7 +354,7 @@ TEST_F(FrameLoop, WithoutClearingEveryStepOfATickIsRendered) {
   EXPECT_EQ(catchups(), 0);
 }
 
-TEST_F(FrameLoop, RenderedStepClearsTheBackbufferCatchUpStepsDoNot) {
+TEST_F(CoreFrameLoop, RenderedStepClearsTheBackbufferCatchUpStepsDoNot) {
   static const lanthorn::SceneClass painter =
       lanthorn::SceneClass::of<Painter>("Painter").method("update", &Painter::update);
   lanthorn::Scene::change(painter);
@@ -380,7 +380,7 @@ struct CircleDrawer {
 
 // Every step lets the library's shape age the coverage it keeps for shapes drawn again: three
 // seconds after the scene stops drawing them, nothing of it is left.
-TEST_F(FrameLoop, CoverageKeptForShapesGoesSecondsAfterTheyAreLastDrawn) {
+TEST_F(CoreFrameLoop, CoverageKeptForShapesGoesSecondsAfterTheyAreLastDrawn) {
   static const lanthorn::SceneClass drawer = lanthorn::SceneClass::of<CircleDrawer>("CircleDrawer")
                                                  .method("update", &CircleDrawer::update);
   lanthorn::Scene::change(drawer);
@@ -394,7 +394,7 @@ TEST_F(FrameLoop, CoverageKeptForShapesGoesSecondsAfterTheyAreLastDrawn) {
   EXPECT_EQ(Gfx::tempshape->graphics.keptBytes(), 0u);
 }
 
-TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
+TEST_F(CoreFrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
   static const lanthorn::SceneClass sensor =
       lanthorn::SceneClass::of<Sensor>("Sensor").method("update", &Sensor::update);
   lanthorn::Scene::change(sensor);
@@ -427,7 +427,7 @@ TEST_F(FrameLoop, EachStepFeedsThePointerAndKeysToTheSceneAndClearsTheWheel) {
 // lies on whole window pixels every window pixel counts; elsewhere a renderer may round the
 // rectangle to whole pixels, so only the window pixels whose centre lies a pixel or more inside
 // a logical pixel count.
-TEST(PointerInLogicalPixels, IsThePixelTheWindowShowsUnderIt) {
+TEST(CorePointerInLogicalPixels, IsThePixelTheWindowShowsUnderIt) {
   struct Case {
     const char* name;
     double monitorWidth, monitorHeight;
@@ -491,12 +491,12 @@ TEST(PointerInLogicalPixels, IsThePixelTheWindowShowsUnderIt) {
 // The loop across the marks where a 32-bit millisecond count stops (2^31 ms, 24.8 days) or wraps
 // (2^32 ms, 49.7 days), and far beyond (100 days): started 1.5 s before the mark, three seconds
 // of 20 ms ticks run the same 89 steps as from a clock at 0, half of them past the mark.
-class LongUptime : public ::testing::TestWithParam<double> {
+class CoreLongUptime : public ::testing::TestWithParam<double> {
  protected:
   void SetUp() override { StepRecorder::steps.clear(); }
 };
 
-TEST_P(LongUptime, ThirtyStepsASecondAcrossTheMark) {
+TEST_P(CoreLongUptime, ThirtyStepsASecondAcrossTheMark) {
   const double mark = GetParam();
   testsupport::Headless app({1920, 1080, &StepRecorder::cls(), mark - 1500});
   EXPECT_DOUBLE_EQ(app.root()._timer->due(), mark - 1480);
@@ -519,11 +519,11 @@ TEST_P(LongUptime, ThirtyStepsASecondAcrossTheMark) {
   EXPECT_NEAR(double(StepRecorder::steps.size()), 124, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Marks, LongUptime,
+INSTANTIATE_TEST_SUITE_P(Core, CoreLongUptime,
                          ::testing::Values(2147483648.0, 4294967296.0, 100 * 86400000.0));
 // The debug log on the picture: drawn by the rendered step after the scene, white on a black
 // outline in the top left corner, and only once something has been logged.
-TEST_F(FrameLoop, RenderedStepDrawsTheDebugLogOverTheScene) {
+TEST_F(CoreFrameLoop, RenderedStepDrawsTheDebugLogOverTheScene) {
   lanthorn::Scene::change(BluePainter::cls());
   app->advance(20);
   app->advance(20);
@@ -537,7 +537,7 @@ TEST_F(FrameLoop, RenderedStepDrawsTheDebugLogOverTheScene) {
   EXPECT_EQ(Gfx::backbuffer->getPixel32(300, 150), 0xFF0000FFu);
 }
 
-TEST_F(FrameLoop, CatchUpStepsLeaveTheDebugLogOut) {
+TEST_F(CoreFrameLoop, CatchUpStepsLeaveTheDebugLogOut) {
   lanthorn::Scene::change(BluePainter::cls());
   lanthorn::Debug::log("HELLO");
   app->advance(20);
@@ -552,7 +552,7 @@ TEST_F(FrameLoop, CatchUpStepsLeaveTheDebugLogOut) {
   EXPECT_GT(inCorner(0xFFFFFF), 20);
 }
 
-TEST_F(FrameLoop, TheDebugLogLiesOverTheInputLine) {
+TEST_F(CoreFrameLoop, TheDebugLogLiesOverTheInputLine) {
   // The input line's prompt and the log's newest line: the same text in the same font and
   // size at the same place, (2, 2); the log's outline and text cover the red prompt whole.
   lanthorn::Scene::change(BluePainter::cls());

@@ -24,7 +24,7 @@ namespace {
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 
-constexpr uint32_t OVERLAY = 0xCCCCCC;
+constexpr uint32_t kOverlay = 0xCCCCCC;
 
 // The bounding rectangle of the overlay-coloured pixels of the screen (empty when none).
 struct Rect {
@@ -47,7 +47,7 @@ Rect overlayrect() {
   Rect r;
   for (int y = 0; y < screen.height(); y++) {
     for (int x = 0; x < screen.width(); x++) {
-      if ((screen.getPixel32(x, y) & 0xFFFFFF) != OVERLAY) continue;
+      if ((screen.getPixel32(x, y) & 0xFFFFFF) != kOverlay) continue;
       r.left = std::min(r.left, x);
       r.right = std::max(r.right, x);
       r.top = std::min(r.top, y);
@@ -133,7 +133,7 @@ TEST_P(CreditLine, KeepsClearOfTheScoreHelpAndExhibitionLines) {
   Game::objects = std::vector<Thing>{};
 }
 
-INSTANTIATE_TEST_SUITE_P(Monitors, CreditLine,
+INSTANTIATE_TEST_SUITE_P(CreditLine, CreditLine,
                          ::testing::Values(Monitor{1920, 1080, 384, true},  // 16:9
                                            Monitor{1440, 900, 345, true},   // 16:10
                                            Monitor{1440, 1080, 288, true},  // 4:3

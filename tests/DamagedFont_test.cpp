@@ -84,7 +84,7 @@ TEST_P(DamagedFont, EndsInOneClearError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fontfile, DamagedFont,
+    DamagedFont, DamagedFont,
     ::testing::Values(
         Damage{"truncated_page", [](const auto& f) { truncate(f / kPage, 60); },
                "ERROR: Cannot set font to \"hurt\", the page picture " + kPage + " of " +

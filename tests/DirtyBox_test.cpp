@@ -43,8 +43,8 @@ using platform::PixelBox;
 
 namespace {
 
-constexpr int W = 48;
-constexpr int H = 32;
+constexpr int kWidth = 48;
+constexpr int kHeight = 32;
 
 bool samePixels(const BitmapData& a, const BitmapData& b) {
   if (a.width() != b.width() || a.height() != b.height()) return false;
@@ -84,7 +84,7 @@ bool samePixels(const BitmapData& a, const BitmapData& b) {
 
 // A source picture: a settled background with a patch of colour, some pixels half clear.
 std::shared_ptr<BitmapData> patch(bool transparent, uint32_t background, PixelBox box) {
-  auto b = std::make_shared<BitmapData>(W, H, transparent, background);
+  auto b = std::make_shared<BitmapData>(kWidth, kHeight, transparent, background);
   for (int y = box.y0; y < box.y1; ++y) {
     for (int x = box.x0; x < box.x1; ++x) {
       b->setPixel32(x, y, ((x + y) % 3 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t(x * 5 + y));
@@ -121,10 +121,10 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
   const auto tintedSource = patch(true, 0x40FFFFFF, {2, 2, 6, 6});
 
   platform::Matrix turned;
-  turned.translate(-W / 2.0, -H / 2.0);
+  turned.translate(-kWidth / 2.0, -kHeight / 2.0);
   turned.rotate(0.5);
   turned.scale(0.5, 0.75);
-  turned.translate(W / 2.0 + 3.25, H / 2.0 - 1.5);
+  turned.translate(kWidth / 2.0 + 3.25, kHeight / 2.0 - 1.5);
   platform::ColorTransform faded;
   faded.alphaMultiplier = 0.5;
   faded.redMultiplier = 0.25;
@@ -198,11 +198,11 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
        true},
       {"draw through a matrix",
        [&](BitmapData& b) { b.draw(*clearSource, &turned); },
-       {0, 0, W, H},
+       {0, 0, kWidth, kHeight},
        false},
       {"draw with a colour transform, smoothed",
        [&](BitmapData& b) { b.draw(*tintedSource, &turned, &faded, true); },
-       {0, 0, W, H},
+       {0, 0, kWidth, kHeight},
        false},
       {"fillcircle",
        drawShape(
@@ -221,7 +221,7 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
              g.drawCircle(0, 0, 30);
            },
            40, 10),
-       {8, 0, W, H},
+       {8, 0, kWidth, kHeight},
        false},
       {"fillbox on whole pixels",
        drawShape(
@@ -281,8 +281,8 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
       SCOPED_TRACE(std::string(c.name) +
                    (transparent ? ", transparent target" : ", opaque target"));
       const uint32_t settled = transparent ? 0x00000000u : 0xFF000000u;
-      BitmapData tracked(W, H, transparent, settled);
-      BitmapData plain(W, H, transparent, settled);
+      BitmapData tracked(kWidth, kHeight, transparent, settled);
+      BitmapData plain(kWidth, kHeight, transparent, settled);
       plain.setTracking(false);
       // Drawn on and cleared once first: the dirty box is empty again after a whole clear.
       for (BitmapData* b : {&tracked, &plain}) {
@@ -310,7 +310,8 @@ TEST_F(DirtyBoxTest, EveryKindOfDrawKeepsTheSurfaceEqualToAnUntrackedOne) {
 
       // Copied onto a picture settled alike and onto one settled otherwise, then cleared.
       for (const uint32_t under : {settled, 0xFF112233u}) {
-        BitmapData onto(W, H, transparent, under), ontoPlain(W, H, transparent, under);
+        BitmapData onto(kWidth, kHeight, transparent, under),
+            ontoPlain(kWidth, kHeight, transparent, under);
         ontoPlain.setTracking(false);
         for (BitmapData* b : {&onto, &ontoPlain}) b->fillRect({40, 25, 5, 5}, 0xFF445566);
         onto.copyPixels(tracked, tracked.rect(), {0, 0});
@@ -431,8 +432,8 @@ std::string describe(const platform::Rectangle& r) {
 // picture, then a clear of the whole picture, which fills only the dirty box.
 TEST(DirtyBox, AFillOfPartOfAPictureMatchesAnUntrackedTwin) {
   const PixelBox drawn{10, 8, 30, 20};
-  const std::vector<int> xs = {-4, 0, 9, 10, 11, 29, 30, 31, W, W + 4};
-  const std::vector<int> ys = {-4, 0, 7, 8, 9, 19, 20, 21, H, H + 4};
+  const std::vector<int> xs = {-4, 0, 9, 10, 11, 29, 30, 31, kWidth, kWidth + 4};
+  const std::vector<int> ys = {-4, 0, 7, 8, 9, 19, 20, 21, kHeight, kHeight + 4};
   struct Fill {
     const char* name;
     bool transparent;
@@ -455,7 +456,7 @@ TEST(DirtyBox, AFillOfPartOfAPictureMatchesAnUntrackedTwin) {
             const platform::Rectangle r{double(xs[i0]), double(ys[j0]), double(xs[i1] - xs[i0]),
                                         double(ys[j1] - ys[j0])};
             const std::string what = "a fill of " + describe(r) + " in " + f.name;
-            Twins t(W, H, f.transparent, f.settled);
+            Twins t(kWidth, kHeight, f.transparent, f.settled);
             scribble(t, drawn);
             const BitmapData before = t.tracked;
             ASSERT_TRUE(drawOnTwins(t, t, [&](BitmapData& b, BitmapData&) {
@@ -479,7 +480,8 @@ TEST(DirtyBox, AFillOfPartOfAPictureMatchesAnUntrackedTwin) {
 // parts, from points off every side, so that they cover the whole picture, part of it, or
 // nothing, and then a clear of the whole picture, which fills only the dirty box.
 TEST(DirtyBox, ACopyOfPartOfAPictureMatchesAnUntrackedTwin) {
-  constexpr int SW = W + 16, SH = H + 12;  // larger, so that a moved copy covers every pixel
+  constexpr int kSourceWidth = kWidth + 16,
+                kSourceHeight = kHeight + 12;  // larger, so that a moved copy covers every pixel
   const PixelBox drawn{10, 8, 30, 20};
   const PixelBox drawnOnSource{20, 14, 34, 26};
   struct Copy {
@@ -505,8 +507,11 @@ TEST(DirtyBox, ACopyOfPartOfAPictureMatchesAnUntrackedTwin) {
       {"within the picture, merged", true, 0, true, 0, true, true},
       {"within a half-clear picture, merged", true, 0x40FF0000, true, 0x40FF0000, true, true},
   };
-  const std::vector<platform::Rectangle> parts = {
-      {0, 0, SW, SH}, {16, 10, 24, 20}, {24, 18, 30, 30}, {0, 0, 12, 10}, {-6, -5, 30, 24}};
+  const std::vector<platform::Rectangle> parts = {{0, 0, kSourceWidth, kSourceHeight},
+                                                  {16, 10, 24, 20},
+                                                  {24, 18, 30, 30},
+                                                  {0, 0, 12, 10},
+                                                  {-6, -5, 30, 24}};
   const std::vector<int> dxs = {-30, -16, -8, -1, 0, 5, 12, 25};
   const std::vector<int> dys = {-20, -10, -4, -1, 0, 6, 13, 22};
   for (const Copy& c : copies) {
@@ -515,9 +520,9 @@ TEST(DirtyBox, ACopyOfPartOfAPictureMatchesAnUntrackedTwin) {
         for (const int dy : dys) {
           const std::string what = std::string(c.name) + ": a copy of " + describe(part) + " to (" +
                                    std::to_string(dx) + ", " + std::to_string(dy) + ")";
-          Twins t(W, H, c.transparent, c.settled);
+          Twins t(kWidth, kHeight, c.transparent, c.settled);
           scribble(t, drawn);
-          Twins from(SW, SH, c.sourceTransparent, c.sourceSettled);
+          Twins from(kSourceWidth, kSourceHeight, c.sourceTransparent, c.sourceSettled);
           scribble(from, drawnOnSource);
           Twins& source = c.within ? t : from;
           const BitmapData before = t.tracked;

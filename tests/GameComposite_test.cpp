@@ -18,7 +18,7 @@ namespace {
 
 namespace Text = lanthorn::Text;
 
-using Composite = StepHarness;
+using GameComposite = StepHarness;
 
 int channel(uint32_t c, int shift) {
   return int(c >> shift & 0xFF);
@@ -48,7 +48,7 @@ Thing middleband() {
   return t;
 }
 
-TEST_F(Composite, TheWholePictureTurnsAboutItsCentre) {
+TEST_F(GameComposite, TheWholePictureTurnsAboutItsCentre) {
   // A square 50 pixels left of the centre; a quarter turn (clockwise on the screen, as the
   // image rotation of the library turns) takes it 50 pixels above the centre.
   struct Case {
@@ -83,17 +83,18 @@ TEST_F(Composite, TheWholePictureTurnsAboutItsCentre) {
       EXPECT_EQ(pixel(x, y), 0x0000FFu) << c.rotation << ": nothing at " << x << "," << y;
     }
     // The margin of the drawing surface fills the corners of a turned picture.
-    for (const auto& [x, y] : {std::pair{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}}) {
       EXPECT_EQ(pixel(x, y), 0x0000FFu) << c.rotation << ": corner " << x << "," << y;
     }
   }
 }
 
-TEST_F(Composite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
+TEST_F(GameComposite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
   // A white band across the middle. Its ghost, turned by 4 degrees, crosses it at the centre and
   // stands about 13 pixels above or below it at the left and right ends. Where only the
   // picture or only the ghost shows the band, the screen shows half of it.
-  const int left = 10, right = W - 10, mid = 108, below = mid + 13, above = mid - 13;
+  const int left = 10, right = kWidth - 10, mid = 108, below = mid + 13, above = mid - 13;
   struct Case {
     int glow, glowdir;  // before the step, which moves the glow on by one
     int halves[5];      // at (left, mid) (left, below) (left, above) (right, below) (right, above)
@@ -111,7 +112,7 @@ TEST_F(Composite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
     game->glow = c.glow;
     game->glowdir = c.glowdir;
     frame();
-    const int band = channel(pixel(W / 2, mid), 0);
+    const int band = channel(pixel(kWidth / 2, mid), 0);
     EXPECT_NEAR(band, 178, 3) << "the band at the centre, under its own ghost";
     EXPECT_EQ(pixel(100, 50), 0u);
     for (int i = 0; i < 5; i++) {
@@ -122,7 +123,7 @@ TEST_F(Composite, TheGhostIsAHalfTransparentCopyTurnedWithTheGlow) {
   }
 }
 
-TEST_F(Composite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
+TEST_F(GameComposite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
   // A white picture takes the tint itself: a pastel of saturation and lightness 0.75, whose
   // channels run from 143 to 239 whatever its hue. Through a mirror the tint is laid twice.
   struct Case {
@@ -140,7 +141,7 @@ TEST_F(Composite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
       const uint32_t p = pixel(50, 50);
       EXPECT_NEAR(brightest(p), c.high, 3) << std::hex << p;
       EXPECT_NEAR(darkest(p), c.low, 3) << std::hex << p;
-      EXPECT_EQ(pixel(W - 50, H - 50), p) << "one tint over the whole picture";
+      EXPECT_EQ(pixel(kWidth - 50, kHeight - 50), p) << "one tint over the whole picture";
       tints.push_back(p);
     }
     std::sort(tints.begin(), tints.end());
@@ -151,7 +152,7 @@ TEST_F(Composite, DiscoTintsThePictureAnewEachStepAndTwiceThroughTheMirrors) {
   EXPECT_EQ(pixel(50, 50), 0xFFFFFFu) << "no tint left behind";
 }
 
-TEST_F(Composite, TheExhibitionMessageSaysWhichWayTheModeWent) {
+TEST_F(GameComposite, TheExhibitionMessageSaysWhichWayTheModeWent) {
   struct Case {
     std::vector<std::string> words;
     const char* shown;
@@ -168,20 +169,20 @@ TEST_F(Composite, TheExhibitionMessageSaysWhichWayTheModeWent) {
       frame();
       if (i != 1 && i != 90 && i != 91) continue;
       const std::vector<uint32_t> shot = snapshot();
-      const auto shown = textpixels(Text::CENTER, H - 12, c.shown);
-      const auto hidden = textpixels(Text::CENTER, H - 12, c.hidden);
+      const auto shown = textpixels(Text::CENTER, kHeight - 12, c.shown);
+      const auto hidden = textpixels(Text::CENTER, kHeight - 12, c.hidden);
       // 90 steps of message, then none.
       EXPECT_EQ(shows(shot, shown), i <= 90) << c.shown << " on step " << i;
       EXPECT_FALSE(shows(shot, hidden)) << c.hidden << " on step " << i;
       if (i == 91) {
-        EXPECT_EQ(std::count(shot.begin(), shot.end(), OVERLAY), 0) << "on step " << i;
+        EXPECT_EQ(std::count(shot.begin(), shot.end(), kOverlay), 0) << "on step " << i;
       }
     }
     TearDown();
   }
 }
 
-TEST_F(Composite, TheHelpLineCanSuggestEveryWordOfTheList) {
+TEST_F(GameComposite, TheHelpLineCanSuggestEveryWordOfTheList) {
   type({"help"});
   std::set<int> picked;
   for (int i = 0; i < 3000; i++) {

@@ -21,10 +21,10 @@ namespace {
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 
-using Drawing = StepHarness;
+using GameDrawing = StepHarness;
 
-constexpr uint32_t BG = 0x203040;
-constexpr int C = 0xE04020;
+constexpr uint32_t kBackground = 0x203040;
+constexpr int kColour = 0xE04020;
 
 int channel(uint32_t c, int shift) {
   return int(c >> shift & 0xFF);
@@ -48,7 +48,7 @@ int distance(uint32_t a, uint32_t b) {
 }
 
 // A still object of the kind: no speed, no action, all three points at (x, y).
-Thing still(const char* kind, double x, double y, double radius, int col = C) {
+Thing still(const char* kind, double x, double y, double radius, int col = kColour) {
   Thing t;
   t.type = kind;
   t.x = t.x2 = t.x3 = x;
@@ -116,13 +116,13 @@ struct Probe {
 };
 
 Probe bg(int x, int y) {
-  return {x, y, BG, 0};
+  return {x, y, kBackground, 0};
 }
-Probe in(int x, int y, uint32_t colour = C) {
+Probe in(int x, int y, uint32_t colour = kColour) {
   return {x, y, colour, 0.7};
 }
 Probe line(int x, int y) {
-  return {x, y, C, 1, true};
+  return {x, y, kColour, 1, true};
 }
 
 struct DrawCase {
@@ -132,7 +132,7 @@ struct DrawCase {
   std::vector<Probe> probes;
 };
 
-TEST_F(Drawing, EachKindFilledAndOutlined) {
+TEST_F(GameDrawing, EachKindFilledAndOutlined) {
   const uint32_t warm = uint32_t(game->firepal[90]);    // radius 31 burns to 30: entry 90
   const uint32_t white = uint32_t(game->firepal[147]);  // radius 50 burns to 49: entry 147
   ASSERT_NE(warm, white);
@@ -198,10 +198,10 @@ TEST_F(Drawing, EachKindFilledAndOutlined) {
   for (const DrawCase& c : cases) {
     Game::objects = {c.thing};
     game->fill = c.fill;
-    game->bgcol = int(BG);
+    game->bgcol = int(kBackground);
     frame();
     for (const Probe& p : c.probes) {
-      const uint32_t want = over(BG, p.colour, p.alpha);
+      const uint32_t want = over(kBackground, p.colour, p.alpha);
       int best = 256;
       const int reach = p.near ? 2 : 0;
       for (int dy = -reach; dy <= reach; dy++) {
@@ -215,7 +215,7 @@ TEST_F(Drawing, EachKindFilledAndOutlined) {
   }
 }
 
-TEST_F(Drawing, TextObjectsAreSmallAndInTheirColour) {
+TEST_F(GameDrawing, TextObjectsAreSmallAndInTheirColour) {
   Thing t = still("text", 50, 60, 0);
   t.text = "hello";
   t.col = 0x40E080;
@@ -229,7 +229,7 @@ TEST_F(Drawing, TextObjectsAreSmallAndInTheirColour) {
   EXPECT_EQ(drawn, std::ptrdiff_t(lit.size())) << "drawn at size 1 and nowhere else";
 }
 
-TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBottom) {
+TEST_F(GameDrawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBottom) {
   // Drawn under everything even when it comes later in the list.
   Thing circle = still("circle", 300, 60, 20, 0x00FF00);
   Thing gradient = still("gradient", 0, 0, 0, 0x0000FF);
@@ -237,10 +237,10 @@ TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBotto
   Game::objects = {circle, gradient};
   game->fill = true;
   frame();
-  for (int x : {0, 100, W - 1}) {
+  for (int x : {0, 100, kWidth - 1}) {
     EXPECT_LE(distance(pixel(x, 0), 0x0000FF), 1) << x;
-    EXPECT_LE(distance(pixel(x, H / 2), 0x7F007F), 1) << x;
-    EXPECT_LE(distance(pixel(x, H - 1), 0xFD0001), 1) << x;
+    EXPECT_LE(distance(pixel(x, kHeight / 2), 0x7F007F), 1) << x;
+    EXPECT_LE(distance(pixel(x, kHeight - 1), 0xFD0001), 1) << x;
   }
   // Row 60 of the gradient under the circle.
   const uint32_t row = pixel(200, 60);
@@ -248,7 +248,7 @@ TEST_F(Drawing, TheGradientBlendsFromTheFirstColourAtTheTopToTheSecondAtTheBotto
   EXPECT_LE(distance(pixel(300, 60), over(row, 0x00FF00, 0.7)), 3);
 }
 
-TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
+TEST_F(GameDrawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
   // The grid of dots starts at the top left of the whole drawing surface, half a screen up and
   // left of the visible area, so the dots of offset 0 stand at 8, 28, ... across and 12, 32, ...
   // down.
@@ -268,24 +268,24 @@ TEST_F(Drawing, PatternDotsInTheSecondColourSlideWithTheFirstPoint) {
     Thing t = still("pattern", c.x, c.y, 0, 0xFF0000);
     t.col2 = 0x00FF00;
     Game::objects = {t};
-    game->bgcol = int(BG);
+    game->bgcol = int(kBackground);
     frame();
     for (const auto& [x, y] : c.dots) {
       EXPECT_EQ(pixel(x, y), 0x00FF00u) << c.x << "," << c.y << ": dot at " << x << "," << y;
     }
     for (const auto& [x, y] : c.gaps) {
-      EXPECT_EQ(pixel(x, y), BG) << c.x << "," << c.y << ": gap at " << x << "," << y;
+      EXPECT_EQ(pixel(x, y), kBackground) << c.x << "," << c.y << ": gap at " << x << "," << y;
     }
   }
 }
 
-TEST_F(Drawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
+TEST_F(GameDrawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
   Game::objects = {still("noise", 0, 0, 0)};
   std::vector<uint32_t> cells[2];
   for (auto& grid : cells) {
     frame();
-    for (int r = 0; r < H / 20; r++) {
-      for (int c = 0; c < W / 20; c++) {
+    for (int r = 0; r < kHeight / 20; r++) {
+      for (int c = 0; c < kWidth / 20; c++) {
         const uint32_t p = pixel(20 * c + 3, 20 * r + 3);
         ASSERT_EQ(pixel(20 * c + 16, 20 * r + 16), p) << "one grey a cell: " << c << "," << r;
         ASSERT_EQ(channel(p, 16), channel(p, 0));
@@ -305,7 +305,7 @@ TEST_F(Drawing, NoiseIsAFaintGreyGridThatChangesEveryStep) {
   EXPECT_GT(changed, int(cells[0].size()) / 2);
 }
 
-TEST_F(Drawing, NoiseCoversTheCornersOfATurnedPicture) {
+TEST_F(GameDrawing, NoiseCoversTheCornersOfATurnedPicture) {
   // At a turn of 10 degrees the screen's corners show the drawing surface outside the visible
   // area; a grey cell over black is black only when its grey and alpha are both tiny.
   Game::objects = {still("noise", 0, 0, 0)};
@@ -314,7 +314,7 @@ TEST_F(Drawing, NoiseCoversTheCornersOfATurnedPicture) {
   int grey = 0, all = 0;
   for (int y = 0; y < 24; y++) {
     for (int x = 0; x < 24; x++) {
-      for (const auto& [cx, cy] : {std::pair{x, y}, {W - 1 - x, y}, {x, H - 1 - y}}) {
+      for (const auto& [cx, cy] : {std::pair{x, y}, {kWidth - 1 - x, y}, {x, kHeight - 1 - y}}) {
         all++;
         grey += pixel(cx, cy) != 0;
       }
@@ -325,20 +325,20 @@ TEST_F(Drawing, NoiseCoversTheCornersOfATurnedPicture) {
 
 // --- Motion that the picture shows ---
 
-TEST_F(Drawing, TheHexagonTurnsByItsRotationEachStep) {
+TEST_F(GameDrawing, TheHexagonTurnsByItsRotationEachStep) {
   // 30 degrees a step: the corners that pointed left and right point up and down after three.
   Thing t = hexagon(0, 60);
   t.rotation = 30;
   Game::objects = {t};
   game->fill = true;
-  game->bgcol = int(BG);
+  game->bgcol = int(kBackground);
   frame();
   frame();
   EXPECT_EQ(Game::objects[0].angle, 60);
   frame();
   EXPECT_EQ(Game::objects[0].angle, 90);
-  EXPECT_LE(distance(pixel(150, 155), over(BG, C, 0.7)), 3);
-  EXPECT_EQ(pixel(205, 100), BG);
+  EXPECT_LE(distance(pixel(150, 155), over(kBackground, kColour, 0.7)), 3);
+  EXPECT_EQ(pixel(205, 100), kBackground);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 
-class Overflow : public GameHarness {
+class GameOverflow : public GameHarness {
  protected:
   void SetUp() override {
     testsupport::resetTextModule();
@@ -45,7 +45,7 @@ class Overflow : public GameHarness {
   }
 };
 
-TEST_F(Overflow, FastWithoutLimit) {
+TEST_F(GameOverflow, FastWithoutLimit) {
   type({"box", "triangle", "hexagon", "hello", "line", "spin", "move", "fast"});
   for (int i = 0; i < 200; i++) game->process("many");
   bool infinite = false;
@@ -61,7 +61,7 @@ TEST_F(Overflow, FastWithoutLimit) {
   steps(3);
 }
 
-TEST_F(Overflow, GrowWithoutLimit) {
+TEST_F(GameOverflow, GrowWithoutLimit) {
   type({"box", "triangle", "circle", "grow"});
   for (int i = 0; i < 200; i++) game->process("many");
   bool infinite = false;

@@ -28,13 +28,13 @@ namespace Gfx = lanthorn::Gfx;
 namespace Text = lanthorn::Text;
 namespace Random = lanthorn::Random;
 
-constexpr uint32_t OPAQUE = 0xFF000000;
+constexpr uint32_t kOpaque = 0xFF000000;
 
-using StepTest = StepHarness;
+using GameStepTest = StepHarness;
 
 // --- Motion ---
 
-TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
+TEST_F(GameStepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
   type({"fire"});
   ASSERT_EQ(count("particle"), 10);
   std::vector<double> radii;
@@ -52,7 +52,7 @@ TEST_F(StepTest, FireParticlesLiveTheirRadiusInStepsAndAreThenRemoved) {
   EXPECT_EQ(count("particle"), 0);
 }
 
-TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
+TEST_F(GameStepTest, SpinTurnsThePictureOnceIn720Steps) {
   type({"spin"});
   for (int i = 1; i <= 720; i++) {
     step(i % 50 == 0);
@@ -65,7 +65,7 @@ TEST_F(StepTest, SpinTurnsThePictureOnceIn720Steps) {
   EXPECT_EQ(game->screenrotation, 0);
 }
 
-TEST_F(StepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
+TEST_F(GameStepTest, ShrinkThenGrowPutsBoxesBackAndKeepsSizesSteady) {
   type({"box", "box", "triangle", "circle", "stop"});
   Game::objects[3].radius = 100;
   const std::vector<Thing> before = Game::objects;
@@ -109,17 +109,17 @@ Thing thing(const char* type, const char* action, double x, double y, double vx,
   return t;
 }
 
-TEST_F(StepTest, MotionAtTheEdges) {
+TEST_F(GameStepTest, MotionAtTheEdges) {
   const MotionCase cases[] = {
       // Turned back at the left edge: -0.5 after the move, then the new speed once more.
       {"bounce", thing("circle", "bounce", 1.5, 50, -2, 0, 10), thing("", "", 1.5, 50, 2, 0, 10)},
       // Carried round just outside the other edge, with the second point.
       {"wrap left", thing("circle", "falling", -19.5, 50, -1, 0, 20),
-       thing("", "", -20.5 + W + 40, 50, -1, 0, 20)},
+       thing("", "", -20.5 + kWidth + 40, 50, -1, 0, 20)},
       {"on the edge", thing("circle", "falling", -19, 50, -1, 0, 20),
        thing("", "", -20, 50, -1, 0, 20)},
-      {"wrap bottom", thing("box", "falling", 50, H + 10.5, 0, 0, 10),
-       thing("", "", 50, H + 10.5 - H - 20, 0, 0, 10)},
+      {"wrap bottom", thing("box", "falling", 50, kHeight + 10.5, 0, 0, 10),
+       thing("", "", 50, kHeight + 10.5 - kHeight - 20, 0, 0, 10)},
       // Bands never wrap along their length.
       {"xstripe", thing("xstripe", "none", -500, 50, 0, 0, 100),
        thing("", "", -500, 50, 0, 0, 100)},
@@ -140,7 +140,7 @@ TEST_F(StepTest, MotionAtTheEdges) {
   }
 }
 
-TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
+TEST_F(GameStepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
   Game::objects = {thing("circle", "moving", 100, 100, 0, 0, 10),
                    thing("particle", "movingfast", 100, 100, 0, 0, 50)};
   step(false);
@@ -159,7 +159,7 @@ TEST_F(StepTest, NewMovingObjectsGetTheirFirstSpeedsOnTheirFirstStep) {
   }
 }
 
-TEST_F(StepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
+TEST_F(GameStepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
   struct Case {
     double angle, rotation, after;
   };
@@ -183,7 +183,7 @@ TEST_F(StepTest, TheAngleAdvancesByTheRotationAndStaysWithinATurn) {
   }
 }
 
-TEST_F(StepTest, AParticleBarelyMovingIsKickedOffFast) {
+TEST_F(GameStepTest, AParticleBarelyMovingIsKickedOffFast) {
   struct Case {
     const char* kind;
     double vx, vy;
@@ -213,7 +213,7 @@ TEST_F(StepTest, AParticleBarelyMovingIsKickedOffFast) {
   }
 }
 
-TEST_F(StepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
+TEST_F(GameStepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
   struct Case {
     const char* kind;
     bool shrink, grow;
@@ -254,7 +254,7 @@ TEST_F(StepTest, ShrinkAndGrowStartSizesAfreshAtTheirEnds) {
   }
 }
 
-TEST_F(StepTest, GlowClimbsTo64AndFallsBack) {
+TEST_F(GameStepTest, GlowClimbsTo64AndFallsBack) {
   game->glow = 63;
   step(false);
   EXPECT_EQ(game->glow, 64);
@@ -281,7 +281,7 @@ int drawssince(int from) {
   return n;
 }
 
-TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
+TEST_F(GameStepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAndAlpha) {
   struct Case {
     const char* kind;
     bool scream;
@@ -302,7 +302,7 @@ TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAn
       {"pattern", true, 0, 0},
       {"scanline", true, 0, 0},
       // One row of the gradient for every row of "screen", each row jittered across and down.
-      {"gradient", true, 0, 2 * 2 * H},
+      {"gradient", true, 0, 2 * 2 * kHeight},
       // 20 by 12 cells of a grey level and an alpha, 24 by 20 while the picture is turned, and
       // two jitters more a cell while screaming.
       {"noise", false, 0, 240 * 2},
@@ -323,7 +323,7 @@ TEST_F(StepTest, EveryDrawnCoordinateGetsItsOwnJitterAndNoiseCellsTheirOwnGreyAn
 
 // --- Idle decay ---
 
-TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
+TEST_F(GameStepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
   enter("stuff");
   step(false);
   ASSERT_EQ(Game::objects.size(), 5u);
@@ -353,7 +353,7 @@ TEST_F(StepTest, AnIdleToyThinsOutThenResetsOnceASecond) {
   EXPECT_TRUE(beeps.size() == 1u) << "only the typed word beeps";
 }
 
-TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
+TEST_F(GameStepTest, AnEntryOnTheDueStepPreventsTheThinning) {
   type({"stuff"});
   // Thinning out, with the next thinning due on the coming step.
   game->decaystate = 1;
@@ -369,7 +369,7 @@ TEST_F(StepTest, AnEntryOnTheDueStepPreventsTheThinning) {
   EXPECT_EQ(game->decay, 60);
 }
 
-TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
+TEST_F(GameStepTest, EnterOnAnEmptyLineIsNoEntry) {
   steps(10);
   enter("");
   step(false);
@@ -379,7 +379,7 @@ TEST_F(StepTest, EnterOnAnEmptyLineIsNoEntry) {
 
 // --- The text state the input line finds, and the cursor's object count ---
 
-TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
+TEST_F(GameStepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {
   type({"hello", "help", "game", "credit", "exhibitionmode"});
   Game::objects[0].x = 10;  // on screen
   // Every effect of the composite on at once: turned, tinted, mirrored four ways, ghosted.
@@ -399,7 +399,7 @@ TEST_F(StepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) 
   EXPECT_EQ(Gfx::drawto, Gfx::backbuffer);
 }
 
-TEST_F(StepTest, TheInputLineCountsTheGamesObjects) {
+TEST_F(GameStepTest, TheInputLineCountsTheGamesObjects) {
   step();
   ASSERT_TRUE(Text::objectcount);
   EXPECT_EQ(Text::objectcount(), 0);
@@ -411,21 +411,21 @@ TEST_F(StepTest, TheInputLineCountsTheGamesObjects) {
 
 // --- Pictures of the composite ---
 
-TEST_F(StepTest, BlueFillsTheScreenOutsideTheInputLine) {
+TEST_F(GameStepTest, BlueFillsTheScreenOutsideTheInputLine) {
   type({"blue"});
   step();
-  for (int y = 0; y < H; y++) {
+  for (int y = 0; y < kHeight; y++) {
     if (y > 80 && y < 136) continue;  // the input line with its cursor
-    for (int x = 0; x < W; x++) ASSERT_EQ(pixel(x, y), 0x31A2F2u) << x << "," << y;
+    for (int x = 0; x < kWidth; x++) ASSERT_EQ(pixel(x, y), 0x31A2F2u) << x << "," << y;
   }
 }
 
-TEST_F(StepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
+TEST_F(GameStepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
   type({"red", "fill", "box", "box", "box", "stop", "scan"});
   step();
   bool oddrowshowsabox = false;
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth; x++) {
       if (y % 2 == 0) {
         ASSERT_EQ(pixel(x, y), 0xA02020u) << x << "," << y;
       } else if (pixel(x, y) != 0xA02020u) {
@@ -436,14 +436,14 @@ TEST_F(StepTest, ScanLinesPaintEveryEvenRowInTheBackground) {
   EXPECT_TRUE(oddrowshowsabox);
 }
 
-TEST_F(StepTest, ArtFramesThePicture) {
+TEST_F(GameStepTest, ArtFramesThePicture) {
   type({"blue", "art"});
   step();
   for (int i = 0; i < 18; i++) {
-    EXPECT_EQ(pixel(i, H / 2), 0u);
-    EXPECT_EQ(pixel(W - 1 - i, H / 2), 0u);
-    EXPECT_EQ(pixel(W / 2, i), 0u);
-    EXPECT_EQ(pixel(W / 2, H - 1 - i), 0u);
+    EXPECT_EQ(pixel(i, kHeight / 2), 0u);
+    EXPECT_EQ(pixel(kWidth - 1 - i, kHeight / 2), 0u);
+    EXPECT_EQ(pixel(kWidth / 2, i), 0u);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight - 1 - i), 0u);
   }
   // The white line on the frame's inner edge, then the picture.
   const auto whitenear = [](int x0, int y0, int dx, int dy) {
@@ -452,39 +452,40 @@ TEST_F(StepTest, ArtFramesThePicture) {
     }
     return false;
   };
-  EXPECT_TRUE(whitenear(20, H / 2, 1, 0));
-  EXPECT_TRUE(whitenear(W - 20, H / 2, 1, 0));
-  EXPECT_TRUE(whitenear(W / 2, 20, 0, 1));
-  EXPECT_TRUE(whitenear(W / 2 - 50, H - 20, 0, 1));
-  EXPECT_EQ(pixel(30, H / 2), 0x31A2F2u);
-  EXPECT_EQ(pixel(W - 30, 30), 0x31A2F2u);
+  EXPECT_TRUE(whitenear(20, kHeight / 2, 1, 0));
+  EXPECT_TRUE(whitenear(kWidth - 20, kHeight / 2, 1, 0));
+  EXPECT_TRUE(whitenear(kWidth / 2, 20, 0, 1));
+  EXPECT_TRUE(whitenear(kWidth / 2 - 50, kHeight - 20, 0, 1));
+  EXPECT_EQ(pixel(30, kHeight / 2), 0x31A2F2u);
+  EXPECT_EQ(pixel(kWidth - 30, 30), 0x31A2F2u);
 }
 
-TEST_F(StepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
+TEST_F(GameStepTest, MirrorMakesTheScreenSymmetricTopToBottom) {
   type({"box", "box", "stop", "mirror"});
   step();
   bool picture = false;
-  for (int y = 0; y < H / 2; y++) {
-    for (int x = 0; x < W; x++) {
-      ASSERT_EQ(pixel(x, y), pixel(x, H - 1 - y)) << x << "," << y;
+  for (int y = 0; y < kHeight / 2; y++) {
+    for (int x = 0; x < kWidth; x++) {
+      ASSERT_EQ(pixel(x, y), pixel(x, kHeight - 1 - y)) << x << "," << y;
       picture = picture || pixel(x, y) != 0;
     }
   }
   EXPECT_TRUE(picture);
 }
 
-TEST_F(StepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
+TEST_F(GameStepTest, ReflectMakesTheScreenSymmetricLeftToRight) {
   type({"box", "box", "stop", "reflect"});
   step();
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W / 2; x++) ASSERT_EQ(pixel(x, y), pixel(W - 1 - x, y)) << x << "," << y;
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth / 2; x++)
+      ASSERT_EQ(pixel(x, y), pixel(kWidth - 1 - x, y)) << x << "," << y;
   }
 }
 
 // Where each screen pixel comes from in the three mirror paths: "screen" is painted with its
 // own coordinates and kept (bleed), so every pixel of the library's screen names the point of
 // the visible area it shows.
-TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
+TEST_F(GameStepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
   struct Case {
     const char* name;
     bool mirror;
@@ -492,44 +493,44 @@ TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
     // screen point, then the visible-area point it shows
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> map;
   };
-  const int hw = W / 2, hh = H / 2;
+  const int hw = kWidth / 2, hh = kHeight / 2;
   const Case cases[] = {
       // The picture's middle row on the top and bottom edges, its bottom row along the centre.
       {"mirror",
        true,
        false,
        {{{0, 0}, {0, hh}},
-        {{W - 1, H - 1}, {W - 1, hh}},
+        {{kWidth - 1, kHeight - 1}, {kWidth - 1, hh}},
         {{100, 50}, {100, hh + 50}},
-        {{100, hh - 1}, {100, H - 1}},
-        {{100, hh}, {100, H - 1}}}},
+        {{100, hh - 1}, {100, kHeight - 1}},
+        {{100, hh}, {100, kHeight - 1}}}},
       // Its middle column on the left and right edges, its right column along the centre.
       {"reflect",
        false,
        true,
        {{{0, 0}, {hw, 0}},
-        {{W - 1, H - 1}, {hw, H - 1}},
+        {{kWidth - 1, kHeight - 1}, {hw, kHeight - 1}},
         {{100, 50}, {hw + 100, 50}},
-        {{hw - 1, 50}, {W - 1, 50}},
-        {{hw, 50}, {W - 1, 50}}}},
+        {{hw - 1, 50}, {kWidth - 1, 50}},
+        {{hw, 50}, {kWidth - 1, 50}}}},
       // Its centre in the four corners, its lower right corner at the screen's centre.
       {"both",
        true,
        true,
        {{{0, 0}, {hw, hh}},
-        {{W - 1, 0}, {hw, hh}},
-        {{0, H - 1}, {hw, hh}},
-        {{W - 1, H - 1}, {hw, hh}},
+        {{kWidth - 1, 0}, {hw, hh}},
+        {{0, kHeight - 1}, {hw, hh}},
+        {{kWidth - 1, kHeight - 1}, {hw, hh}},
         {{100, 50}, {hw + 100, hh + 50}},
-        {{hw, hh}, {W - 1, H - 1}}}},
+        {{hw, hh}, {kWidth - 1, kHeight - 1}}}},
   };
   game->bleed = true;
   for (const Case& c : cases) {
     game->mirror = c.mirror;
     game->reflect = c.reflect;
     Gfx::drawtoimage("screen");
-    for (int y = 0; y < 2 * H; y++) {
-      for (int x = 0; x < 2 * W; x++) Gfx::drawto->setPixel32(x, y, OPAQUE | x << 12 | y);
+    for (int y = 0; y < 2 * kHeight; y++) {
+      for (int x = 0; x < 2 * kWidth; x++) Gfx::drawto->setPixel32(x, y, kOpaque | x << 12 | y);
     }
     Gfx::drawtoscreen();
     Gfx::clearscreen();
@@ -542,15 +543,15 @@ TEST_F(StepTest, TheMirrorPathsLayTheRightPartsOfThePictureDown) {
   }
 }
 
-TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
+TEST_F(GameStepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   type({"green", "circle", "hexagon", "box", "stop"});
   step();
   const std::vector<uint32_t> shot = snapshot();
   Gfx::drawtoimage("screen");
-  for (int y = 0; y < H; y++) {
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++) {
+    for (int x = 0; x < kWidth; x++) {
       if (y > 80 && y < 136) continue;
-      ASSERT_EQ(shot[std::size_t(y * W + x)],
+      ASSERT_EQ(shot[std::size_t(y * kWidth + x)],
                 Gfx::drawto->getPixel32(x + game->halfwidth, y + game->halfheight) & 0xFFFFFF)
           << x << "," << y;
     }
@@ -558,7 +559,7 @@ TEST_F(StepTest, NothingOnCopiesTheVisibleAreaOfTheScreenImage) {
   Gfx::drawtoscreen();
 }
 
-TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
+TEST_F(GameStepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   type({"help", "art"});
   game->helpword = 1;
   game->helpdelay = 1;  // no new word on this step
@@ -566,7 +567,7 @@ TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   const std::vector<uint32_t> shot = snapshot();
   Text::changesize(1);
   const double len = Text::len("try \"circle\"");
-  EXPECT_TRUE(shows(shot, textpixels(W - 10 - len, 5, "try \"circle\"")));
+  EXPECT_TRUE(shows(shot, textpixels(kWidth - 10 - len, 5, "try \"circle\"")));
   EXPECT_EQ(game->helpdelay, 0);
   // With the count at 0 the next step picks a word with one draw and waits ten steps more.
   Random::setseed(7);
@@ -577,7 +578,7 @@ TEST_F(StepTest, TheHelpLineSuggestsAWordAtTheTopRightOverTheFrame) {
   EXPECT_EQ(game->helpdelay, 10);
 }
 
-TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
+TEST_F(GameStepTest, TheScoreLineShowsTheScoreTimes500) {
   type({"game", "stuff", "again"});
   ASSERT_EQ(game->score, 14);
   step();
@@ -586,7 +587,7 @@ TEST_F(StepTest, TheScoreLineShowsTheScoreTimes500) {
   EXPECT_FALSE(shows(shot, textpixels(5, 5, "HIGHSCORE: 7,500")));
 }
 
-TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
+TEST_F(GameStepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   type({"game"});
   game->score = 5000000;  // 2,500,000,000 shown: more than a 32-bit integer holds
   step();
@@ -594,7 +595,7 @@ TEST_F(StepTest, TheScoreLineShowsFiguresBeyond32Bits) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: 2500,000,000")));
 }
 
-TEST_F(StepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
+TEST_F(GameStepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
   type({"game"});
   game->score = -5000000;  // a count that has wrapped: -2,500,000,000 shown
   step();
@@ -602,19 +603,19 @@ TEST_F(StepTest, TheScoreLineShowsANegativeFigureBeyond32BitsAsItIs) {
   EXPECT_TRUE(shows(shot, textpixels(5, 5, "HIGHSCORE: -2500000000")));
 }
 
-TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
+TEST_F(GameStepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   type({"credits", "exhibitionmode"});
   step();
   std::vector<uint32_t> shot = snapshot();
   const std::set<std::pair<int, int>> message =
-      textpixels(Text::CENTER, H - 12, "exhibition mode enabled");
+      textpixels(Text::CENTER, kHeight - 12, "exhibition mode enabled");
   ASSERT_TRUE(shows(shot, message));
   // The credit line stands near the top, centred, and names the toy.
   const auto credit = [&shot]() {
-    int lit = 0, first = W, last = -1;
-    for (int y = 0; y < H / 4; y++) {
-      for (int x = 0; x < W; x++) {
-        if (shot[std::size_t(y * W + x)] != OVERLAY) continue;
+    int lit = 0, first = kWidth, last = -1;
+    for (int y = 0; y < kHeight / 4; y++) {
+      for (int x = 0; x < kWidth; x++) {
+        if (shot[std::size_t(y * kWidth + x)] != kOverlay) continue;
         lit++;
         first = std::min(first, x);
         last = std::max(last, x);
@@ -624,8 +625,8 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
   };
   const auto [lit, ends] = credit();
   EXPECT_GT(lit, 0);
-  EXPECT_NEAR(ends, W, 8) << "centred";
-  for (const auto& p : message) EXPECT_GE(p.second, H / 2);
+  EXPECT_NEAR(ends, kWidth, 8) << "centred";
+  for (const auto& p : message) EXPECT_GE(p.second, kHeight / 2);
   EXPECT_EQ(game->showcredits, 119);
   steps(118, true);
   EXPECT_EQ(game->showcredits, 1);
@@ -639,7 +640,7 @@ TEST_F(StepTest, TheCreditLineShowsFor120StepsClearOfTheExhibitionMessage) {
 // --- The whole loop ---
 
 // The real start-up and frame loop: keys on the stage, the scene's step, the picture.
-TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
+TEST(GameStepToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
   Game::objects = std::vector<Thing>{};
   testsupport::Headless app;
   const Game& game = lanthorn::Scene::scenelist.at(0).as<Main>()->game;
@@ -659,7 +660,7 @@ TEST(ToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
                              {screen.width() - 1, 0},
                              {0, screen.height() - 1},
                              {screen.width() - 1, screen.height() - 1}}) {
-    EXPECT_EQ(screen.getPixel32(x, y), OPAQUE | 0x31A2F2u) << x << "," << y;
+    EXPECT_EQ(screen.getPixel32(x, y), kOpaque | 0x31A2F2u) << x << "," << y;
   }
   EXPECT_EQ(Text::currentsize, 2);
   EXPECT_EQ(Text::textalign, Text::CENTER);

@@ -18,7 +18,7 @@ namespace Random = lanthorn::Random;
 
 namespace {
 
-using Words = GameHarness;
+using GameWords = GameHarness;
 
 struct WordCase {
   std::vector<std::string> words;  // typed in order; the last one is the word under test
@@ -26,7 +26,7 @@ struct WordCase {
   int beeps;  // beeps of the last word
 };
 
-TEST_F(Words, TypedWordsAgainstTheResultingState) {
+TEST_F(GameWords, TypedWordsAgainstTheResultingState) {
   const std::vector<WordCase> cases = {
       {{"credits"},
        [](const Game& g) {
@@ -141,7 +141,7 @@ TEST_F(Words, TypedWordsAgainstTheResultingState) {
   }
 }
 
-TEST_F(Words, ExactWordsInsideOtherWordsAreWrongGuesses) {
+TEST_F(GameWords, ExactWordsInsideOtherWordsAreWrongGuesses) {
   const std::vector<std::string> wrong = {"going", "tricky", "book", "nothing", "exit now",
                                           "",      "   ",    "this", "eyes"};
   int expected = 0;
@@ -160,7 +160,7 @@ TEST_F(Words, ExactWordsInsideOtherWordsAreWrongGuesses) {
   EXPECT_EQ(game->lastcommand, "this");
 }
 
-TEST_F(Words, ScoreCountsEveryCallNestedOnesIncluded) {
+TEST_F(GameWords, ScoreCountsEveryCallNestedOnesIncluded) {
   type({"game", "stuff", "again"});
   EXPECT_EQ(game->score, 14);
   EXPECT_EQ(Game::objects.size(), 10u);
@@ -168,7 +168,7 @@ TEST_F(Words, ScoreCountsEveryCallNestedOnesIncluded) {
   EXPECT_EQ(beeps.size(), 3u);
 }
 
-TEST_F(Words, ManyRepeatsTheLastCommandTenTimes) {
+TEST_F(GameWords, ManyRepeatsTheLastCommandTenTimes) {
   type({"circle", "many"});
   EXPECT_EQ(game->score, 12);
   EXPECT_EQ(count("circle"), 11);
@@ -177,7 +177,7 @@ TEST_F(Words, ManyRepeatsTheLastCommandTenTimes) {
   EXPECT_EQ(beeps.size(), 2u);
 }
 
-TEST_F(Words, RandomOnAnAlmostEmptyScreenMakesFiveShapes) {
+TEST_F(GameWords, RandomOnAnAlmostEmptyScreenMakesFiveShapes) {
   for (int before = 0; before <= 2; before++) {
     SCOPED_TRACE(before);
     SetUp();
@@ -191,7 +191,7 @@ TEST_F(Words, RandomOnAnAlmostEmptyScreenMakesFiveShapes) {
   }
 }
 
-TEST_F(Words, RandomHandsOnTheFirstDrawnWordOutsideTheExcludedOnes) {
+TEST_F(GameWords, RandomHandsOnTheFirstDrawnWordOutsideTheExcludedOnes) {
   static const std::set<std::string> excluded = {"help", "art",  "game",    "less",  "no",
                                                  "more", "many", "restart", "reset", "bye"};
   std::set<std::string> handed;
@@ -233,7 +233,7 @@ TEST_F(Words, RandomHandsOnTheFirstDrawnWordOutsideTheExcludedOnes) {
   EXPECT_GT(handed.size(), 20u);
 }
 
-TEST_F(Words, RandomEndsWhenNoWordCanBeHandedOn) {
+TEST_F(GameWords, RandomEndsWhenNoWordCanBeHandedOn) {
   // A word list that holds only excluded words: the candidate loop gives up and makes shapes.
   type({"circle", "circle", "circle"});
   game->wordlist = {"help", "reset"};
@@ -244,14 +244,14 @@ TEST_F(Words, RandomEndsWhenNoWordCanBeHandedOn) {
   EXPECT_EQ(Game::objects.size(), 13u);
 }
 
-TEST_F(Words, RandomWithAStuckGeneratorEnds) {
+TEST_F(GameWords, RandomWithAStuckGeneratorEnds) {
   type({"circle", "circle", "circle"});
   Random::setseed(0);  // every draw 0 picks "help", an excluded word
   game->process("random");
   EXPECT_GT(Game::objects.size(), 3u);
 }
 
-TEST_F(Words, ColourMaps) {
+TEST_F(GameWords, ColourMaps) {
   struct MapCase {
     std::vector<std::string> words;
     int bgcol;
@@ -273,7 +273,7 @@ TEST_F(Words, ColourMaps) {
   }
 }
 
-TEST_F(Words, ColourMapsReachEveryObjectsBothColours) {
+TEST_F(GameWords, ColourMapsReachEveryObjectsBothColours) {
   game->blankobject();
   Game::objects[0].col = 0xA02020;
   Game::objects[0].col2 = 0x000000;
@@ -289,7 +289,7 @@ TEST_F(Words, ColourMapsReachEveryObjectsBothColours) {
   EXPECT_EQ(lanthorn::Gfx::gethue(Game::objects[0].col), 0);
 }
 
-TEST_F(Words, ColourDrawsTheBackgroundThenEachObjectsTwoColours) {
+TEST_F(GameWords, ColourDrawsTheBackgroundThenEachObjectsTwoColours) {
   type({"circle", "box"});
   Random::setseed(99);
   game->process("colour");
@@ -307,7 +307,7 @@ TEST_F(Words, ColourDrawsTheBackgroundThenEachObjectsTwoColours) {
   EXPECT_EQ(beeps.back(), "beep" + std::to_string(static_cast<int>(std::floor(b * 12)) + 1));
 }
 
-TEST_F(Words, HalvingKeepsTheFirstHalf) {
+TEST_F(GameWords, HalvingKeepsTheFirstHalf) {
   type({"stuff"});
   ASSERT_EQ(Game::objects.size(), 5u);
   const std::vector<Thing> before = Game::objects;
@@ -325,7 +325,7 @@ TEST_F(Words, HalvingKeepsTheFirstHalf) {
   EXPECT_TRUE(Game::objects.empty());
 }
 
-TEST_F(Words, ToggledLayers) {
+TEST_F(GameWords, ToggledLayers) {
   type({"circle", "box", "noise"});
   ASSERT_EQ(Game::objects.size(), 3u);
   EXPECT_EQ(Game::objects[0].type, "noise");
@@ -346,7 +346,7 @@ TEST_F(Words, ToggledLayers) {
   EXPECT_EQ(count("pattern"), 0);
 }
 
-TEST_F(Words, SkyRecoloursTheLastGradientInPlace) {
+TEST_F(GameWords, SkyRecoloursTheLastGradientInPlace) {
   type({"gradient", "circle"});
   game->process("sky");
   ASSERT_EQ(Game::objects.size(), 2u);
@@ -360,7 +360,7 @@ TEST_F(Words, SkyRecoloursTheLastGradientInPlace) {
   EXPECT_EQ(Game::objects[1].type, "gradient");
 }
 
-TEST_F(Words, PatternColours) {
+TEST_F(GameWords, PatternColours) {
   game->process("pattern");
   const Thing& p = Game::objects.at(0);
   EXPECT_EQ(p.col, lanthorn::Gfx::hsl(game->temp, 0.4, 0.35));
@@ -371,7 +371,7 @@ TEST_F(Words, PatternColours) {
   EXPECT_EQ(Game::objects[0].col2, lanthorn::Gfx::hsl((game->temp + 45) % 360, 0.4, 0.35));
 }
 
-TEST_F(Words, HelpLine) {
+TEST_F(GameWords, HelpLine) {
   for (int i = 0; i < 9; i++) game->process("zzz");
   EXPECT_FALSE(game->showhelp);
   type({"circle", "box"});  // good words do not reset the count
@@ -390,13 +390,13 @@ TEST_F(Words, HelpLine) {
   EXPECT_TRUE(game->showhelp);
 }
 
-TEST_F(Words, AgainAfterAWrongGuessIsAnotherWrongGuess) {
+TEST_F(GameWords, AgainAfterAWrongGuessIsAnotherWrongGuess) {
   type({"zzz", "again"});
   EXPECT_EQ(game->wrongguess, 2);
   EXPECT_EQ(game->lastcommand, "zzz");
 }
 
-TEST_F(Words, ExhibitionModeBlocksTheQuitWords) {
+TEST_F(GameWords, ExhibitionModeBlocksTheQuitWords) {
   game->process("exhibitionmode");
   beeps.clear();
   for (const std::string word : {"exit", "quit", "logout"}) {
@@ -421,7 +421,7 @@ TEST_F(Words, ExhibitionModeBlocksTheQuitWords) {
   EXPECT_EQ(game->helphide, helphide);
 }
 
-TEST_F(Words, QuitWithoutBeepWhenNested) {
+TEST_F(GameWords, QuitWithoutBeepWhenNested) {
   type({"exhibitionmode", "exit"});
   game->quitdisabled = false;
   beeps.clear();
@@ -430,7 +430,7 @@ TEST_F(Words, QuitWithoutBeepWhenNested) {
   EXPECT_EQ(beeps.size(), 1u);  // the outside "again" only
 }
 
-TEST_F(Words, AtMostOneBeepPerTypedWordAndOnlyTheTwelveNames) {
+TEST_F(GameWords, AtMostOneBeepPerTypedWordAndOnlyTheTwelveNames) {
   std::set<std::string> names;
   for (int round = 0; round < 3; round++) {
     for (const std::string& word : game->wordlist) {
@@ -449,7 +449,7 @@ TEST_F(Words, AtMostOneBeepPerTypedWordAndOnlyTheTwelveNames) {
   }
 }
 
-TEST_F(Words, BeepPicksEveryOneOfTheTwelveWithOneDraw) {
+TEST_F(GameWords, BeepPicksEveryOneOfTheTwelveWithOneDraw) {
   std::set<std::string> names;
   for (int i = 0; i < 600; i++) game->beep();
   names.insert(beeps.begin(), beeps.end());
@@ -464,7 +464,7 @@ TEST_F(Words, BeepPicksEveryOneOfTheTwelveWithOneDraw) {
 }
 
 // The draws of a row, replayed from the same seed, must give the same record.
-TEST_F(Words, ObjectRowsDrawInTheirOrder) {
+TEST_F(GameWords, ObjectRowsDrawInTheirOrder) {
   namespace Gfx = lanthorn::Gfx;
   const double W = Gfx::screenwidth;
   const double H = Gfx::screenheight;
@@ -682,7 +682,7 @@ TEST_F(Words, ObjectRowsDrawInTheirOrder) {
   }
 }
 
-TEST_F(Words, MoveSetsBandsAlongTheirAxisAndEverythingElseBouncing) {
+TEST_F(GameWords, MoveSetsBandsAlongTheirAxisAndEverythingElseBouncing) {
   for (int seed = 1; seed <= 10; seed++) {
     SetUp();
     Random::setseed(seed);
@@ -716,7 +716,7 @@ TEST_F(Words, MoveSetsBandsAlongTheirAxisAndEverythingElseBouncing) {
   }
 }
 
-TEST_F(Words, DirectionWordsActOnEveryKind) {
+TEST_F(GameWords, DirectionWordsActOnEveryKind) {
   struct Dir {
     std::string word;
     double vx, vy;
@@ -740,7 +740,7 @@ TEST_F(Words, DirectionWordsActOnEveryKind) {
   }
 }
 
-TEST_F(Words, StopSlowFast) {
+TEST_F(GameWords, StopSlowFast) {
   type({"mirror", "bleed", "scream", "spooky", "disco", "shrink", "grow", "spin"});
   game->blankobject();
   Thing& t = Game::objects.back();
@@ -782,7 +782,7 @@ TEST_F(Words, StopSlowFast) {
   EXPECT_TRUE(game->mirror && game->bleed);
 }
 
-TEST_F(Words, ShrinkThenGrowPutsBoxesAndTrianglesBack) {
+TEST_F(GameWords, ShrinkThenGrowPutsBoxesAndTrianglesBack) {
   type({"box", "triangle", "circle"});
   const std::vector<Thing> before = Game::objects;
   type({"shrink"});
@@ -799,7 +799,7 @@ TEST_F(Words, ShrinkThenGrowPutsBoxesAndTrianglesBack) {
   }
 }
 
-TEST_F(Words, FastAndGrowWithoutLimitNeverBreak) {
+TEST_F(GameWords, FastAndGrowWithoutLimitNeverBreak) {
   type({"box", "triangle", "hexagon", "spin", "move"});
   // "many" repeats "fast" (and then "grow") ten times: enough to overflow every value.
   for (const std::string word : {"fast", "grow"}) {
@@ -819,7 +819,7 @@ TEST_F(Words, FastAndGrowWithoutLimitNeverBreak) {
   type({"fast", "slow"});
 }
 
-TEST_F(Words, ResetReplacesTheListAndKeepsTheCounters) {
+TEST_F(GameWords, ResetReplacesTheListAndKeepsTheCounters) {
   type(
       {"exhibitionmode", "zzz", "stuff", "mirror", "fill", "art", "game", "spin", "slant", "blue"});
   const int score = game->score;
@@ -835,7 +835,7 @@ TEST_F(Words, ResetReplacesTheListAndKeepsTheCounters) {
   EXPECT_EQ(game->lastcommand, "clear");
 }
 
-TEST_F(Words, NestedResetInsideARepeat) {
+TEST_F(GameWords, NestedResetInsideARepeat) {
   // A repeat of "reset" replaces the list in the nested call; the rows after it carry on.
   type({"stuff"});
   game->lastcommand = "reset";

@@ -552,7 +552,7 @@ TEST_F(GfxImages, DrawingFarOffTheTargetDrawsNothing) {
       }
 }
 
-class GfxLoadImage : public GfxImages {
+class GfxImagesLoad : public GfxImages {
  protected:
   void SetUp() override {
     GfxImages::SetUp();
@@ -577,7 +577,7 @@ class GfxLoadImage : public GfxImages {
   testsupport::ScratchDir dir_;
 };
 
-TEST_F(GfxLoadImage, LoadsACopyThatKeepsTransparentColours) {
+TEST_F(GfxImagesLoad, LoadsACopyThatKeepsTransparentColours) {
   Gfx::loadimage("fixture");
   ASSERT_EQ(Gfx::images.size(), 1u);
   const platform::BitmapData& image = *Gfx::images[0];
@@ -594,13 +594,13 @@ TEST_F(GfxLoadImage, LoadsACopyThatKeepsTransparentColours) {
   EXPECT_EQ(Gfx::buffer->getPixel32(0, 0), 0x00FF0000u);
 }
 
-TEST_F(GfxLoadImage, AnOpaqueFileLoadsIntoATransparentImage) {
+TEST_F(GfxImagesLoad, AnOpaqueFileLoadsIntoATransparentImage) {
   Gfx::loadimage("opaque");
   EXPECT_TRUE(Gfx::images[0]->transparent());
   EXPECT_EQ(Gfx::images[0]->getPixel32(0, 0), 0xFF336699u);
 }
 
-TEST_F(GfxLoadImage, AMissingAssetRaisesAndRegistersNothing) {
+TEST_F(GfxImagesLoad, AMissingAssetRaisesAndRegistersNothing) {
   testsupport::TraceCapture traces;
   EXPECT_EQ(raisedText([] { Gfx::loadimage("absent"); }),
             "ERROR: In loadimage, cannot find data/graphics/absent.png.");

@@ -21,7 +21,7 @@ struct Monitor {
   double k, bitmapx, bitmapwidth;
 };
 
-TEST(LogicalScreen, ResizescreenForMonitors) {
+TEST(GfxScreen, ResizescreenForMonitors) {
   const std::vector<Monitor> monitors = {
       {1920, 1080, 384, 192, 1920, 1080, 5.0, 0.0, 1920.0},
       {1366, 768, 384, 192, 1366, 768, 768.0 / 216, 1.0 / 3, 1366.0 - 2.0 / 3},
@@ -70,7 +70,7 @@ TEST(LogicalScreen, ResizescreenForMonitors) {
   }
 }
 
-TEST(LogicalScreen, ResizescreenIgnoresItsArguments) {
+TEST(GfxScreen, ResizescreenIgnoresItsArguments) {
   testsupport::Headless app({1440, 900, nullptr});
   Gfx::resizescreen(10, 10000, 7);
   EXPECT_EQ(Gfx::screenwidth, 345);
@@ -86,7 +86,7 @@ TEST(LogicalScreen, ResizescreenIgnoresItsArguments) {
   EXPECT_EQ(app.stage().getChildAt(app.stage().numChildren() - 1), Gfx::screen.get());
 }
 
-TEST(LogicalScreen, ClearscreenFillsOpaque) {
+TEST(GfxScreen, ClearscreenFillsOpaque) {
   testsupport::Headless app;
   const std::vector<std::pair<int, uint32_t>> cases = {
       {0x000000, 0xFF000000u}, {0xFFFFFF, 0xFFFFFFFFu}, {0x123456, 0xFF123456u}};
@@ -110,7 +110,7 @@ TEST(LogicalScreen, ClearscreenFillsOpaque) {
   EXPECT_TRUE(Gfx::drawingtoscreen);
 }
 
-TEST(LogicalScreen, DrawingSkipTestFiresOnlyWithAllThreeFlags) {
+TEST(GfxScreen, DrawingSkipTestFiresOnlyWithAllThreeFlags) {
   testsupport::Headless app;
   Gfx::clearscreen(0xFFFFFF);
   Gfx::clearscreeneachframe = false;
@@ -123,7 +123,7 @@ TEST(LogicalScreen, DrawingSkipTestFiresOnlyWithAllThreeFlags) {
   Gfx::skiprender = false;
 }
 
-TEST(LogicalScreen, WindowedModeAndZoom) {
+TEST(GfxScreen, WindowedModeAndZoom) {
   testsupport::Headless app;
   Gfx::fullscreen = false;
   Gfx::updategraphicsmode();
@@ -140,7 +140,7 @@ TEST(LogicalScreen, WindowedModeAndZoom) {
   EXPECT_DOUBLE_EQ(Gfx::screen->y, -216);
 }
 
-TEST(LogicalScreen, TheWindowShowsThePictureScaledAndCentredWithBlackBars) {
+TEST(GfxScreen, TheWindowShowsThePictureScaledAndCentredWithBlackBars) {
   testsupport::Headless app({1440, 900, nullptr});
   Gfx::clearscreen(0xFF0000);
   Gfx::backbuffer->setPixel32(0, 0, 0xFF00FF00);
@@ -171,7 +171,7 @@ SDL_Window* theWindow() {
 
 // The screen changes mode while the toy runs: the window follows, and the picture is fitted
 // again as at start, keeping its size in logical pixels; the pointer maps through the new fit.
-TEST(LogicalScreen, ThePictureIsFittedAgainWhenTheWindowChangesSize) {
+TEST(GfxScreen, ThePictureIsFittedAgainWhenTheWindowChangesSize) {
   struct Change {
     int width, height;
     double k, x, y;

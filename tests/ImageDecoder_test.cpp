@@ -28,9 +28,9 @@ struct KindCase {
   bool transparent;
 };
 
-class PngKinds : public ::testing::TestWithParam<KindCase> {};
+class ImageDecoderPngKinds : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(PngKinds, DecodesToStraightArgb) {
+TEST_P(ImageDecoderPngKinds, DecodesToStraightArgb) {
   const KindCase& c = GetParam();
   testsupport::ScratchDir dir;
   const auto file = dir / "picture.png";
@@ -47,7 +47,7 @@ TEST_P(PngKinds, DecodesToStraightArgb) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageDecoder, PngKinds,
+INSTANTIATE_TEST_SUITE_P(ImageDecoder, ImageDecoderPngKinds,
                          ::testing::Values(KindCase{"rgba", PngKind::Rgba8, true},
                                            KindCase{"rgb_is_opaque", PngKind::Rgb8, false},
                                            KindCase{"gray_is_opaque", PngKind::Gray8, false},
@@ -131,33 +131,6 @@ TEST(ImageDecoder, RefusesAHugeDeclaredSizeBeforeAllocating) {
   put32(29, crc ^ 0xFFFFFFFFu);
   testsupport::writeBytes(dir / "huge.png", bytes);
   EXPECT_THROW(decodePngFile((dir / "huge.png").string()), platform::Error);
-}
-
-TEST(Assets, GetBitmapDataIsCachedAndNullForUnknownIds) {
-  testsupport::ScratchDir dir;
-  std::filesystem::create_directories(dir / "data/graphics");
-  writePng(dir / "data/graphics/dot.png", 3, 2, kPixels);
-  {
-    std::ofstream manifest(dir / "manifest");
-    manifest << "data/graphics/dot.png\tIMAGE\tdata/graphics/dot.png\n"
-             << "data/graphics/gone.png\tIMAGE\tdata/graphics/gone.png\n";
-  }
-  platform::Assets::initializeFrom((dir / "manifest").string());
-  const auto first = platform::Assets::getBitmapData("data/graphics/dot.png");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first, platform::Assets::getBitmapData("data/graphics/dot.png"));
-  EXPECT_EQ(first->getPixel32(0, 0), 0x00FF0000u);
-  {
-    testsupport::TraceCapture traces;
-    EXPECT_EQ(platform::Assets::getBitmapData("data/graphics/none.png"), nullptr);
-    EXPECT_EQ(
-        traces.messages(),
-        std::vector<std::string>{"There is no image asset with the id \"data/graphics/none.png\""});
-  }
-  EXPECT_THROW(platform::Assets::getBitmapData("data/graphics/gone.png"), platform::Error);
-  platform::setTraceSink([](const std::string&) {});
-  platform::Assets::initializeFrom("");  // leave the store empty for the tests after this one
-  platform::setTraceSink(nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using lanthorn::Key;
 using lanthorn::Keystate;
 namespace Input = lanthorn::Input;
 
-class KeyboardInput : public ::testing::Test {
+class InputKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::resetFrameModules();
@@ -49,7 +49,7 @@ class KeyboardInput : public ::testing::Test {
   platform::Stage stage;
 };
 
-TEST_F(KeyboardInput, EveryKeyHasItsCode) {
+TEST_F(InputKeyboard, EveryKeyHasItsCode) {
   const std::vector<std::pair<Key, int>> table = {
       {Key::A, 65},         {Key::Z, 90},          {Key::ZERO, 48},     {Key::NINE, 57},
       {Key::F1, 112},       {Key::F12, 123},       {Key::ESCAPE, 27},   {Key::MINUS, 189},
@@ -70,7 +70,7 @@ TEST_F(KeyboardInput, EveryKeyHasItsCode) {
   EXPECT_EQ(Input::lastcharcode, -1);
 }
 
-TEST_F(KeyboardInput, StatesThroughEventsAndSteps) {
+TEST_F(InputKeyboard, StatesThroughEventsAndSteps) {
   struct Case {
     const char* name;
     std::vector<char> script;     // d = key-down of A, u = key-up of A, s = a step
@@ -148,7 +148,7 @@ TEST_F(KeyboardInput, StatesThroughEventsAndSteps) {
   }
 }
 
-TEST_F(KeyboardInput, JustReleasedAnswersOnceJustPressedEveryTime) {
+TEST_F(InputKeyboard, JustReleasedAnswersOnceJustPressedEveryTime) {
   down(65, 'a');
   Input::update();
   EXPECT_TRUE(Input::justpressed(Key::A));
@@ -160,7 +160,7 @@ TEST_F(KeyboardInput, JustReleasedAnswersOnceJustPressedEveryTime) {
   EXPECT_EQ(state(Key::A), Keystate::notpressed);
 }
 
-TEST_F(KeyboardInput, TypedTextWithinTheCap) {
+TEST_F(InputKeyboard, TypedTextWithinTheCap) {
   struct Case {
     const char* name;
     std::string before;
@@ -197,7 +197,7 @@ TEST_F(KeyboardInput, TypedTextWithinTheCap) {
   EXPECT_EQ(Input::current[97], Keystate::notpressed);
 }
 
-TEST_F(KeyboardInput, AltEnterStopsPropagationAndStillActsAsEnter) {
+TEST_F(InputKeyboard, AltEnterStopsPropagationAndStillActsAsEnter) {
   Input::keybuffer = "word";
   platform::KeyboardEvent e = down(13, 13, true);
   EXPECT_TRUE(e.propagationStopped);
@@ -209,7 +209,7 @@ TEST_F(KeyboardInput, AltEnterStopsPropagationAndStillActsAsEnter) {
   EXPECT_FALSE(down(65, 'a', true).propagationStopped);
 }
 
-TEST_F(KeyboardInput, GetcharReportsACharacterInOneStepOnly) {
+TEST_F(InputKeyboard, GetcharReportsACharacterInOneStepOnly) {
   // The first step after init, with no key yet, reports the character with code 0.
   Input::update();
   EXPECT_EQ(Input::getchar(), std::string(1, '\0'));
@@ -245,7 +245,7 @@ TEST_F(KeyboardInput, GetcharReportsACharacterInOneStepOnly) {
   EXPECT_EQ(Input::getchar(), "e");
 }
 
-TEST_F(KeyboardInput, DelaypressedCountsQueriesWhileHeld) {
+TEST_F(InputKeyboard, DelaypressedCountsQueriesWhileHeld) {
   struct Case {
     int delay;
     std::vector<bool> answers;
@@ -278,7 +278,7 @@ TEST_F(KeyboardInput, DelaypressedCountsQueriesWhileHeld) {
   EXPECT_TRUE(Input::delaypressed(Key::D, 5));
 }
 
-TEST_F(KeyboardInput, ResetWhileHeldThenRepeatIsJustPressedAgain) {
+TEST_F(InputKeyboard, ResetWhileHeldThenRepeatIsJustPressedAgain) {
   down(65, 'a');
   Input::update();
   Input::keybuffer = "keep";
@@ -291,7 +291,7 @@ TEST_F(KeyboardInput, ResetWhileHeldThenRepeatIsJustPressedAgain) {
   EXPECT_TRUE(Input::justpressed(Key::A));
 }
 
-TEST_F(KeyboardInput, UnloadStopsListening) {
+TEST_F(InputKeyboard, UnloadStopsListening) {
   Input::unload(&stage);
   down(65, 'a');
   Input::update();

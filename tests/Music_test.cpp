@@ -390,7 +390,7 @@ TEST_F(MusicTest, InitResetsCountersButNotTables) {
 
 // The M-key mute, one frame-loop step at a time: key events arrive, the keyboard advances,
 // then the mute runs.
-class MuteTest : public MusicTest {
+class MusicMuteTest : public MusicTest {
  protected:
   void SetUp() override {
     MusicTest::SetUp();
@@ -420,7 +420,7 @@ class MuteTest : public MusicTest {
   platform::Stage stage;
 };
 
-TEST_F(MuteTest, MMutesAtOnceAndUnmutesWithARampAfterTwoStepsUp) {
+TEST_F(MusicMuteTest, MMutesAtOnceAndUnmutesWithARampAfterTwoStepsUp) {
   step("down");
   EXPECT_TRUE(Music::muted);
   EXPECT_EQ(Music::globalsound, 0);
@@ -450,7 +450,7 @@ TEST_F(MuteTest, MMutesAtOnceAndUnmutesWithARampAfterTwoStepsUp) {
   EXPECT_EQ(mixer.last().transforms.size(), sets);
 }
 
-TEST_F(MuteTest, WhileTheInputLineShowsMChangesNothingButTheRampGoesOn) {
+TEST_F(MusicMuteTest, WhileTheInputLineShowsMChangesNothingButTheRampGoesOn) {
   step("down");
   step("up");
   step();
@@ -465,7 +465,7 @@ TEST_F(MuteTest, WhileTheInputLineShowsMChangesNothingButTheRampGoesOn) {
   EXPECT_DOUBLE_EQ(Music::globalsound, 0.2);
 }
 
-TEST_F(MuteTest, AMuteDuringTheRampLeavesTheVolumeWhereItIs) {
+TEST_F(MusicMuteTest, AMuteDuringTheRampLeavesTheVolumeWhereItIs) {
   step("down");
   step("up");
   step();

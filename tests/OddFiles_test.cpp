@@ -221,13 +221,13 @@ std::vector<Case> cases() {
   return all;
 }
 
-class OddFile : public ::testing::TestWithParam<Case> {
+class OddFiles : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override { lanthorn::bitmapFont::BitmapFont::clearFonts(); }
   void TearDown() override { lanthorn::bitmapFont::BitmapFont::clearFonts(); }
 };
 
-TEST_P(OddFile, ReadsAsAMissingFileDoesButSaysWhy) {
+TEST_P(OddFiles, ReadsAsAMissingFileDoesButSaysWhy) {
   const Kind kind = GetParam().kind;
   const Reader& reader = readers()[GetParam().reader];
   testsupport::TempAssets assets;
@@ -255,13 +255,13 @@ TEST_P(OddFile, ReadsAsAMissingFileDoesButSaysWhy) {
   EXPECT_FALSE(missing.got);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, OddFile, ::testing::ValuesIn(cases()), [](const auto& test) {
+INSTANTIATE_TEST_SUITE_P(OddFiles, OddFiles, ::testing::ValuesIn(cases()), [](const auto& test) {
   return std::string(nameOf(test.param.kind)) + "_" + readers()[test.param.reader].label;
 });
 
 // Sound effects and songs are handed to the sound library by path: an odd file is refused
 // before that, as a file it cannot load.
-TEST(OddSoundFile, IsRefusedBeforeTheMixerOpensIt) {
+TEST(OddFilesSound, IsRefusedBeforeTheMixerOpensIt) {
   const std::string folder = testing::TempDir() + "quorlen-odd-sound-" + std::to_string(getpid());
   fs::create_directories(folder);
   // SDL's disk driver: a device that opens everywhere, writing what is played to a file.
@@ -297,7 +297,7 @@ TEST(OddSoundFile, IsRefusedBeforeTheMixerOpensIt) {
 
 // A catalogue line that cannot be read is echoed, cut to its first 200 characters (never in the
 // middle of one); the lines around it are read.
-TEST(CatalogueLine, MalformedLineIsEchoedCutTo200Characters) {
+TEST(OddFilesCatalogueLine, MalformedLineIsEchoedCutTo200Characters) {
   testsupport::TempAssets assets;
   assets.addText("data/a.txt", "text");
   assets.load();

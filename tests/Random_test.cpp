@@ -59,8 +59,8 @@ TEST_F(RandomTest, AStepIntoZeroContinuesFromTheRestartState) {
   for (int precursor : {868985321, -868985321}) {
     Random::setseed(precursor);
     const double d = Random::random();
-    EXPECT_EQ(Random::seed, Random::RESTARTSEED) << precursor;
-    EXPECT_EQ(d, Random::RESTARTSEED / 2147483647.0);
+    EXPECT_EQ(Random::seed, Random::kRestartSeed) << precursor;
+    EXPECT_EQ(d, Random::kRestartSeed / 2147483647.0);
     Random::random();
     EXPECT_NE(Random::seed, 0);
   }
@@ -79,7 +79,7 @@ TEST_F(RandomTest, AStuckSeedKeepsDrawingAfterTheMend) {
 
 TEST_F(RandomTest, TheStartupNeverSeedsZero) {
   Random::startupseed(0);
-  EXPECT_EQ(Random::seed, Random::STARTSEEDLIMIT);
+  EXPECT_EQ(Random::seed, Random::kStartSeedLimit);
   EXPECT_GT(Random::random(), 0.0);
   Random::startupseed(12345);
   EXPECT_EQ(Random::seed, 12345);

@@ -85,7 +85,7 @@ TEST_P(RendererChoiceOrder, TriesInTurnAndStopsAtTheFirstMade) {
 const std::string own = " (hint 0)";
 
 INSTANTIATE_TEST_SUITE_P(
-    Renderer, RendererChoiceOrder,
+    RendererChoice, RendererChoiceOrder,
     ::testing::Values(
         Case{"device_wanted", false, 0, false, {"accelerated"}, true},
         Case{"device_software", false, 1, false, {"accelerated", "software"}, true},

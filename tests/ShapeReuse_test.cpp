@@ -268,7 +268,7 @@ TEST(ShapeReuseAcrossPictures, MoreShapesThanRoomGiveTheSamePixels) {
   EXPECT_EQ(compare(c, false, true, 300, 300), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShapeReuse, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(ShapeReuse, ShapeReuse, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& test) { return test.param.name; });
 
 }  // namespace

@@ -52,7 +52,7 @@ void pushDeviceEvent(Uint32 type, Uint32 which) {
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-class DeviceComesAndGoes : public ::testing::Test {
+class SoundDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Lib::setClock([this] { return now; });
@@ -125,7 +125,7 @@ class DeviceComesAndGoes : public ::testing::Test {
 // The device goes, stopped under the mixer, and comes back, as SDL reports a new device or at
 // the next try: meanwhile the toy runs on silent; then every sound is loaded again and the song
 // plays on from where it was cut.
-TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
+TEST_F(SoundDevice, TheSongPlaysOnAndTheEffectsSoundAgain) {
   struct Case {
     const char* name;
     bool addedEvent;  // else the mixer tries again after a while
@@ -208,7 +208,7 @@ TEST_F(DeviceComesAndGoes, TheSongPlaysOnAndTheEffectsSoundAgain) {
 }
 
 // What the library does to the song while the device is away holds when it comes back.
-TEST_F(DeviceComesAndGoes, TheSongIsAsTheLibraryLeftIt) {
+TEST_F(SoundDevice, TheSongIsAsTheLibraryLeftIt) {
   struct Case {
     const char* name;
     void (*meanwhile)();
@@ -254,7 +254,7 @@ TEST_F(DeviceComesAndGoes, TheSongIsAsTheLibraryLeftIt) {
 
 // A mixer that found no device at first opens one at a later try, quietly until then, and the
 // sounds registered meanwhile play.
-TEST_F(DeviceComesAndGoes, AMixerWithoutADeviceOpensOneLater) {
+TEST_F(SoundDevice, AMixerWithoutADeviceOpensOneLater) {
   {
     ScopedEnv nowhere{"SDL_DISKAUDIOFILE", "/nonexistent-folder/quorlen.raw"};
     openWithTheToysSounds();
@@ -283,7 +283,7 @@ TEST_F(DeviceComesAndGoes, AMixerWithoutADeviceOpensOneLater) {
 // Without a thread to open the device on (the user's processes at their limit, say) the mixer
 // is silent and says so once; a later try, once a thread starts, opens the device, and the song
 // plays.
-TEST_F(DeviceComesAndGoes, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStarts) {
+TEST_F(SoundDevice, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStarts) {
   int refusals = 3;
   openWithTheToysSounds([&](std::function<void()> fn) {
     if (refusals > 0) {
@@ -315,7 +315,7 @@ TEST_F(DeviceComesAndGoes, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStart
 // The end of the loop stops SDL only once a try to open the device is over: SDL's audio
 // stopped from under the opening thread crashed it (its device thread called a function SDL
 // had cleared). The try here starts late, after the loop has been asked to end.
-TEST_F(DeviceComesAndGoes, TheEndOfTheLoopWaitsForATryToOpenTheDevice) {
+TEST_F(SoundDevice, TheEndOfTheLoopWaitsForATryToOpenTheDevice) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::Lib::start([] {}, 64, 64, 30.0, 0x000000, 0, "Quorlen");
   mixer = SoundSystem::makeMixer([](std::function<void()> fn) {
@@ -369,7 +369,7 @@ class SilentServer {
 // SDL's audio waits half a minute at its start for a server that never answers. The loop goes on
 // meanwhile: the mixer is made, sounds load and play silently, polls past many retries come back
 // at once. Once the server is gone the try ends, and the mixer says that sound is off.
-TEST_F(DeviceComesAndGoes, TheLoopNeverWaitsForASilentSoundServer) {
+TEST_F(SoundDevice, TheLoopNeverWaitsForASilentSoundServer) {
   ScopedEnv pulseDriver{"SDL_AUDIODRIVER", "pulseaudio"};
   SilentServer server;  // gone before the mixer, whose end waits for its try
   ASSERT_TRUE(server.listening());

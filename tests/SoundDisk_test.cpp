@@ -52,7 +52,7 @@ double power(const std::vector<double>& x, double freq) {
 
 // Plays through the library's sound module with the mixer writing to a file; `delayMs` is the
 // disk driver's pause per buffer ("" for real time, "0" for as fast as it can).
-class DiskAudio : public ::testing::Test {
+class SoundDisk : public ::testing::Test {
  protected:
   void open(const std::string& delayMs) {
     if (!delayMs.empty()) delay.emplace("SDL_DISKAUDIODELAY", delayMs);
@@ -167,7 +167,7 @@ class SlowToStart : public platform::SoundBackend {
 // the loudest sample of the whole output is the loudest at full level times the volume. The
 // effect is heard whole; of the song, every run keeps the same stretch, its first 20 buffers
 // (the song plays on until the main thread stops it, later in one run than in another).
-TEST_F(DiskAudio, SoundsAreAtTheirLevelFromTheFirstSample) {
+TEST_F(SoundDisk, SoundsAreAtTheirLevelFromTheFirstSample) {
   struct Case {
     const char* name;
     double level, master;
@@ -217,7 +217,7 @@ TEST_F(DiskAudio, SoundsAreAtTheirLevelFromTheFirstSample) {
   }
 }
 
-TEST_F(DiskAudio, OneBeepPutsItsPitchIntoTheMix) {
+TEST_F(SoundDisk, OneBeepPutsItsPitchIntoTheMix) {
   open("");
   for (int i = 1; i <= 12; i++) Music::loadsound("beep" + std::to_string(i));
   Music::playsound("beep3");  // E5
@@ -255,7 +255,7 @@ TEST_F(DiskAudio, OneBeepPutsItsPitchIntoTheMix) {
   }
 }
 
-TEST_F(DiskAudio, TheSongLoops) {
+TEST_F(SoundDisk, TheSongLoops) {
   open("0");  // the song's 30.72 s go by as fast as the mixer can write them
   Music::loadsong("grabthem");
   Music::play("grabthem");

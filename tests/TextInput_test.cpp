@@ -21,12 +21,12 @@ namespace I = lanthorn::Input;
 
 namespace {
 
-constexpr uint32_t RESPONSE = 0xCCCCCC;
-constexpr uint32_t PROMPT = 0xFFFFFF;
+constexpr uint32_t kResponse = 0xCCCCCC;
+constexpr uint32_t kPrompt = 0xFFFFFF;
 
 // The input line as the toy uses it: the font "fixture" at size 2, anchor CENTER, the line at
 // the centre of the screen with an empty prompt, keys injected as the stage's key events.
-class InputLineTest : public testsupport::TextScreenTest {
+class TextInputTest : public testsupport::TextScreenTest {
  protected:
   void SetUp() override {
     TextScreenTest::SetUp();
@@ -77,12 +77,12 @@ class InputLineTest : public testsupport::TextScreenTest {
     return entered;
   }
 
-  bool drawn(uint32_t colour = RESPONSE) const { return columnsOf(colour).count > 0; }
+  bool drawn(uint32_t colour = kResponse) const { return columnsOf(colour).count > 0; }
 
   std::vector<std::string> entries;
 };
 
-TEST_F(InputLineTest, TheLineShowsTheTypedTextOneStepLate) {
+TEST_F(TextInputTest, TheLineShowsTheTypedTextOneStepLate) {
   const char* shown[] = {"", "a", "ab", "abc"};
   for (int i = 0; i < 4; ++i) {
     if (i < 3) type(std::string(1, "abc"[i]));
@@ -96,12 +96,12 @@ TEST_F(InputLineTest, TheLineShowsTheTypedTextOneStepLate) {
   EXPECT_EQ(T::input_responsexp, 180);
   EXPECT_EQ(T::input_textyp, 98);
   EXPECT_EQ(T::input_responseyp, 98);
-  const auto span = columnsOf(RESPONSE, 98, 117);
+  const auto span = columnsOf(kResponse, 98, 117);
   EXPECT_EQ(span.first, 180 - 24);
   EXPECT_EQ(span.last, 180 + 24 - 1);
 }
 
-TEST_F(InputLineTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
+TEST_F(TextInputTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
   type("ab");
   step();
   type("c");
@@ -122,7 +122,7 @@ TEST_F(InputLineTest, EnterWithTheLastKeyHandsOverTheFreshTextAndHidesTheLine) {
   EXPECT_EQ(T::input_show, 1);
 }
 
-TEST_F(InputLineTest, EnterOnAnEmptyLineIsNoEntry) {
+TEST_F(TextInputTest, EnterOnAnEmptyLineIsNoEntry) {
   step();
   enter();
   EXPECT_FALSE(step());
@@ -132,7 +132,7 @@ TEST_F(InputLineTest, EnterOnAnEmptyLineIsNoEntry) {
   EXPECT_EQ(T::lastentry, "");
 }
 
-TEST_F(InputLineTest, FortyFiveTypedCharactersKeepForty) {
+TEST_F(TextInputTest, FortyFiveTypedCharactersKeepForty) {
   type(std::string(45, 'a'));
   step();
   step();
@@ -145,7 +145,7 @@ TEST_F(InputLineTest, FortyFiveTypedCharactersKeepForty) {
   EXPECT_EQ(entries[0].size(), 40u);
 }
 
-TEST_F(InputLineTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
+TEST_F(TextInputTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
   type("ab");
   step();
   step();
@@ -168,7 +168,7 @@ TEST_F(InputLineTest, TheLineIsDrawnOneMoreRenderedStepAfterInputStops) {
   EXPECT_FALSE(drawn());
 }
 
-TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
+TEST_F(TextInputTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   type("a");
   step();
   std::vector<int> on;
@@ -176,7 +176,7 @@ TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   for (int i = 0; i < 96; ++i) {
     step();
     // The cursor is 8 pixels right of the text's end: centred on 188 + 8 + 8.
-    if (columnsOf(RESPONSE, 98, 117).last == 204 + 8 - 1) on.push_back(T::input_cursorglow);
+    if (columnsOf(kResponse, 98, 117).last == 204 + 8 - 1) on.push_back(T::input_cursorglow);
   }
   EXPECT_EQ(T::input_cursorglow, 0);  // 1, 2, ..., 95, 0
   std::vector<int> expected;
@@ -185,7 +185,7 @@ TEST_F(InputLineTest, CursorBlinksTwiceInNinetySixRenderedSteps) {
   EXPECT_EQ(on, expected);
 }
 
-TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
+TEST_F(TextInputTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   int objects = 0;
   T::objectcount = [&] { return objects; };
   T::input_cursorglow = 23;  // the next draw is in the cursor's on phase
@@ -200,7 +200,7 @@ TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   step();
   T::input_cursorglow = 23;
   step();
-  EXPECT_EQ(columnsOf(RESPONSE, 98, 117).last, 204 + 8 - 1);
+  EXPECT_EQ(columnsOf(kResponse, 98, 117).last, 204 + 8 - 1);
   // Unset, the hook counts no objects.
   T::objectcount = nullptr;
   I::keybuffer.clear();
@@ -210,20 +210,20 @@ TEST_F(InputLineTest, EmptyLineShowsTheCursorOnlyWhileThereAreNoObjects) {
   EXPECT_TRUE(drawn());
 }
 
-TEST_F(InputLineTest, APromptOfTheFullLengthShowsNoCursor) {
+TEST_F(TextInputTest, APromptOfTheFullLengthShowsNoCursor) {
   const std::string prompt(40, 'b');
   T::changesize(1);
   T::input_cursorglow = 23;
   step(true, true, prompt);
-  EXPECT_TRUE(drawn(PROMPT));
-  EXPECT_FALSE(drawn(RESPONSE));
+  EXPECT_TRUE(drawn(kPrompt));
+  EXPECT_FALSE(drawn(kResponse));
   // One character shorter: the cursor shows.
   T::input_cursorglow = 23;
   step(true, true, prompt.substr(1));
-  EXPECT_TRUE(drawn(RESPONSE));
+  EXPECT_TRUE(drawn(kResponse));
 }
 
-TEST_F(InputLineTest, PromptAndTypedTextArePlacedTogether) {
+TEST_F(TextInputTest, PromptAndTypedTextArePlacedTogether) {
   T::changesize(1);
   type("ab");
   step(true, true, "cd");
@@ -234,7 +234,7 @@ TEST_F(InputLineTest, PromptAndTypedTextArePlacedTogether) {
   EXPECT_EQ(T::input_text, "cd");
 }
 
-TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
+TEST_F(TextInputTest, DrawingTheLineSelectsItsFontAgain) {
   type("a");
   step();
   T::changesize(1);
@@ -245,10 +245,10 @@ TEST_F(InputLineTest, DrawingTheLineSelectsItsFontAgain) {
 
 // The input line in a TrueType font: the prompt in red and the typed text in green, so that
 // the anti-aliased ink of each stays its own hue over the black screen.
-class TrueTypeInputLineTest : public InputLineTest {
+class TextInputTrueTypeTest : public TextInputTest {
  protected:
   void SetUp() override {
-    InputLineTest::SetUp();
+    TextInputTest::SetUp();
     T::setfont("sans", 16);
     T::align(T::LEFT);
   }
@@ -296,7 +296,7 @@ class TrueTypeInputLineTest : public InputLineTest {
   }
 };
 
-TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlaced) {
+TEST_F(TextInputTrueTypeTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlaced) {
   // The prompt and the typed text are placed as one text: at a plain x from it, at CENTER
   // centred on the screen, at RIGHT ending at the right edge; the typed text starts where the
   // prompt's measured width ends, on the prompt's line.
@@ -319,7 +319,7 @@ TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlace
       {"RIGHT and BOTTOM", T::RIGHT - 4, T::BOTTOM - 2, std::floor(384 - whole) - 4,
        std::floor(216 - lineHeight) - 2},
   };
-  const int gutter = platform::TextField::GUTTER;
+  const int gutter = platform::TextField::kGutter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto [red, green] = show(c.x, c.y, prompt, typed);
@@ -342,7 +342,7 @@ TEST_F(TrueTypeInputLineTest, PromptAndTypedTextSitSideBySideWhereTheLineIsPlace
   }
 }
 
-TEST(InputLineBeforeInit, NothingCanBeTyped) {
+TEST(TextInputBeforeInit, NothingCanBeTyped) {
   testsupport::resetTextModule();
   I::resetKeys();
   I::keybuffer.clear();

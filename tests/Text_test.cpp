@@ -20,7 +20,7 @@ namespace G = lanthorn::Gfx;
 
 namespace {
 
-constexpr uint32_t RED = 0xFF0000;
+constexpr uint32_t kRed = 0xFF0000;
 
 class TextTest : public testsupport::TextScreenTest {
  protected:
@@ -232,8 +232,8 @@ TEST_F(TextTest, DisplayPlacesTextByCodeOffsetAndAnchor) {
   for (const PlaceCase& c : cases) {
     clear();
     T::align(c.anchor);
-    T::display(c.x, 50, "abcde", RED);
-    const Span s = columnsOf(RED);
+    T::display(c.x, 50, "abcde", kRed);
+    const Span s = columnsOf(kRed);
     EXPECT_EQ(s.first, c.first) << c.what;
     EXPECT_EQ(s.last, c.last) << c.what;
   }
@@ -261,7 +261,7 @@ TEST_F(TextTest, DistancesAreThoseOfTheLastCodedCoordinateInTheOrderOfPlacing) {
   T::setfont("fixture", 2);
   for (const Case& c : cases) {
     T::align(c.anchor);
-    T::display(c.x, c.y, "abcde", RED);
+    T::display(c.x, c.y, "abcde", kRed);
     EXPECT_EQ(T::t1, c.t1) << c.what;
     EXPECT_EQ(T::t2, c.t2) << c.what;
     EXPECT_EQ(T::t3, c.t3) << c.what;
@@ -269,7 +269,7 @@ TEST_F(TextTest, DistancesAreThoseOfTheLastCodedCoordinateInTheOrderOfPlacing) {
   T::setfont("sans", 12);
   for (const Case& c : cases) {
     T::align(c.anchor);
-    T::display(c.x, c.y, "abcde", RED);
+    T::display(c.x, c.y, "abcde", kRed);
     EXPECT_EQ(T::t1, c.t1) << "TrueType " << c.what;
     EXPECT_EQ(T::t2, c.t2) << "TrueType " << c.what;
     EXPECT_EQ(T::t3, c.t3) << "TrueType " << c.what;
@@ -278,24 +278,24 @@ TEST_F(TextTest, DistancesAreThoseOfTheLastCodedCoordinateInTheOrderOfPlacing) {
 
 TEST_F(TextTest, DisplayPlacesTextVerticallyAndAtSizeOne) {
   T::setfont("fixture", 2);
-  T::display(0, T::CENTER, "abcde", RED);  // 20 high: floor(108 - 10)
-  EXPECT_EQ(rowsOf(RED).first, 98);
-  EXPECT_EQ(rowsOf(RED).last, 117);
+  T::display(0, T::CENTER, "abcde", kRed);  // 20 high: floor(108 - 10)
+  EXPECT_EQ(rowsOf(kRed).first, 98);
+  EXPECT_EQ(rowsOf(kRed).last, 117);
   clear();
-  T::display(0, T::BOTTOM - 1, "abcde", RED);
-  EXPECT_EQ(rowsOf(RED).last, 214);
+  T::display(0, T::BOTTOM - 1, "abcde", kRed);
+  EXPECT_EQ(rowsOf(kRed).last, 214);
   clear();
   T::changesize(1);
-  T::display(T::CENTER, 7.9, "abcde", RED);
-  EXPECT_EQ(columnsOf(RED).first, 172);
-  EXPECT_EQ(columnsOf(RED).last, 211);
-  EXPECT_EQ(rowsOf(RED).first, 7);
-  EXPECT_EQ(rowsOf(RED).last, 16);
+  T::display(T::CENTER, 7.9, "abcde", kRed);
+  EXPECT_EQ(columnsOf(kRed).first, 172);
+  EXPECT_EQ(columnsOf(kRed).last, 211);
+  EXPECT_EQ(rowsOf(kRed).first, 7);
+  EXPECT_EQ(rowsOf(kRed).last, 16);
 }
 
 TEST_F(TextTest, CacheHoldsOnePictureForEachTextFontAndColourWhateverTheSize) {
   T::setfont("fixture", 1);
-  T::display(0, 0, "abcde", RED);
+  T::display(0, 0, "abcde", kRed);
   T::display(0, 0, "abcde", 0x00FF00);
   EXPECT_EQ(T::cachedtext.size(), 2u);
   EXPECT_EQ(T::cachedtextindex.count("abcde_fixture16711680"), 1u);
@@ -307,26 +307,26 @@ TEST_F(TextTest, CacheHoldsOnePictureForEachTextFontAndColourWhateverTheSize) {
 
   clear();
   T::changesize(2);
-  T::display(0, 0, "abcde", RED);
+  T::display(0, 0, "abcde", kRed);
   EXPECT_EQ(T::cachedtext.size(), 2u);
-  EXPECT_EQ(columnsOf(RED).last, 79);
-  EXPECT_EQ(rowsOf(RED).last, 19);
+  EXPECT_EQ(columnsOf(kRed).last, 79);
+  EXPECT_EQ(rowsOf(kRed).last, 19);
 }
 
 TEST_F(TextTest, TextsThatMakeNoPictureDrawNothingAndCacheNothing) {
   T::setfont("fixture", 2);
   for (const char* text : {"", "\n", "\n\n", "zzz", "z\nz", "   "}) {
-    T::display(10, 10, text, RED);
+    T::display(10, 10, text, kRed);
   }
   // A text of blanks has width but no glyph pixels: it is cached, and draws nothing.
   EXPECT_EQ(T::cachedtext.size(), 1u);
   EXPECT_EQ(T::cachedtextindex.count("   _fixture16711680"), 1u);
-  EXPECT_EQ(columnsOf(RED).count, 0);
+  EXPECT_EQ(columnsOf(kRed).count, 0);
 }
 
 TEST_F(TextTest, TwoLineTextIsAsWideAsItsWidestLineAndTwoLinesHigh) {
   T::setfont("fixture", 2);
-  T::display(0, 0, "ab\nabcd", RED);
+  T::display(0, 0, "ab\nabcd", kRed);
   ASSERT_EQ(T::cachedtext.size(), 1u);
   EXPECT_EQ(T::cachedtext[0]->width(), 32);
   EXPECT_EQ(T::cachedtext[0]->height(), 20);
@@ -337,7 +337,7 @@ TEST_F(TextTest, TwoLineTextIsAsWideAsItsWidestLineAndTwoLinesHigh) {
 
 TEST_F(TextTest, HeightLeavesTheFieldHoldingQuestionMarks) {
   T::setfont("fixture", 2);
-  T::display(0, 0, "ab", RED);
+  T::display(0, 0, "ab", kRed);
   EXPECT_EQ(T::currentlen(), 16);
   EXPECT_EQ(T::height(), 20);
   EXPECT_EQ(T::currentlen(), 24);  // "???"
@@ -348,11 +348,11 @@ TEST_F(TextTest, CacheIsBoundedAndAnEvictedTextLooksTheSameWhenDrawnAgain) {
   T::setfont("fixture", 1);
   T::display(3, 4, "ab?", 0x102030);
   const platform::BitmapData first = *G::backbuffer;
-  for (int k = 1; k < T::TEXTCACHE_LIMIT + 40; ++k) {
+  for (int k = 1; k < T::kTextCacheLimit + 40; ++k) {
     T::display(100, 100, "abcde", 0x101010 + k);
   }
-  EXPECT_EQ(int(T::cachedtext.size()), T::TEXTCACHE_LIMIT);
-  EXPECT_EQ(int(T::cachedtextindex.size()), T::TEXTCACHE_LIMIT);
+  EXPECT_EQ(int(T::cachedtext.size()), T::kTextCacheLimit);
+  EXPECT_EQ(int(T::cachedtextindex.size()), T::kTextCacheLimit);
   EXPECT_EQ(T::cachedtextindex.count("ab?_fixture1056816"), 0u);
   // A text drawn recently stays; the oldest went first.
   T::display(100, 100, "abcde", 0x101010 + 50);
@@ -372,7 +372,7 @@ TEST_F(TextTest, CacheIsBoundedAndAnEvictedTextLooksTheSameWhenDrawnAgain) {
 
 TEST_F(TextTest, ClearTextCacheDisposesThePicturesAndResetsTheModes) {
   T::setfont("fixture", 1);
-  T::display(0, 0, "ab", RED);
+  T::display(0, 0, "ab", kRed);
   auto picture = T::cachedtext[0];
   T::align(T::RIGHT);
   T::rotation(45, 0, 0);
@@ -390,8 +390,8 @@ TEST_F(TextTest, ClearTextCacheDisposesThePicturesAndResetsTheModes) {
 TEST_F(TextTest, RotationTurnsTheTextAboutItsCentre) {
   T::setfont("fixture", 1);
   T::rotation(90);
-  T::display(100, 100, "abcde", RED);  // 40x10 about (20, 5): 10 wide, 40 high
-  const Span cols = columnsOf(RED), rows = rowsOf(RED);
+  T::display(100, 100, "abcde", kRed);  // 40x10 about (20, 5): 10 wide, 40 high
+  const Span cols = columnsOf(kRed), rows = rowsOf(kRed);
   EXPECT_NEAR(cols.last - cols.first + 1, 10, 1);
   EXPECT_NEAR(rows.last - rows.first + 1, 40, 1);
   EXPECT_NEAR((cols.first + cols.last + 1) / 2.0, 120, 1);
@@ -401,7 +401,7 @@ TEST_F(TextTest, RotationTurnsTheTextAboutItsCentre) {
   // Pivots of 0 keep the centre resolved by the last turned draw.
   clear();
   T::rotation(30, 0, 0);
-  T::display(100, 100, "abcde", RED);
+  T::display(100, 100, "abcde", kRed);
   EXPECT_EQ(T::tempxpivot, 20);
   EXPECT_EQ(T::tempypivot, 5);
 }
@@ -428,12 +428,12 @@ Ink inkOnScreen() {
 }
 
 TEST_F(TextTest, RotatedTextTurnsAboutTheChosenPivotInBothFonts) {
-  // The text is drawn at (X, Y) with the anchor LEFT, once flat and once turned. The pivot is
+  // The text is drawn at (kX, kY) with the anchor LEFT, once flat and once turned. The pivot is
   // a point of the text: from its left or top edge (LEFT, TOP, or a plain number), its centre
   // (CENTER) or its right or bottom edge (RIGHT, BOTTOM), plus the offset the code carries. A
   // half turn mirrors the flat ink through the pivot; a quarter turn takes (dx, dy) from the
   // pivot to (-dy, dx).
-  constexpr int X = 120, Y = 60;
+  constexpr int kX = 120, kY = 60;
   enum class Edge { Start, Centre, End };
   struct Case {
     const char* what;
@@ -465,7 +465,7 @@ TEST_F(TextTest, RotatedTextTurnsAboutTheChosenPivotInBothFonts) {
     const bool ttf = std::string(f.name) == "sans";
     // The text's size as drawn: the cached picture for the bitmap font, the field's measure
     // for the TrueType one.
-    T::display(0, 0, f.text, RED);
+    T::display(0, 0, f.text, kRed);
     const double w = ttf ? T::len(f.text) : T::cachedtext[0]->width() * f.size;
     const double h = ttf ? T::height() : T::cachedtext[0]->height() * f.size;
     auto at = [](Edge e, double size) {
@@ -475,15 +475,15 @@ TEST_F(TextTest, RotatedTextTurnsAboutTheChosenPivotInBothFonts) {
       SCOPED_TRACE(std::string(f.name) + ", " + c.what);
       T::rotation(0);
       clear();
-      T::display(X, Y, f.text, RED);
+      T::display(kX, kY, f.text, kRed);
       const Ink flat = inkOnScreen();
       ASSERT_FALSE(flat.empty());
       T::rotation(c.angle, c.xpivot, c.ypivot);
       clear();
-      T::display(X, Y, f.text, RED);
+      T::display(kX, kY, f.text, kRed);
       const Ink turned = inkOnScreen();
-      const double px = X + at(c.xedge, w) + c.xoffset;
-      const double py = Y + at(c.yedge, h) + c.yoffset;
+      const double px = kX + at(c.xedge, w) + c.xoffset;
+      const double py = kY + at(c.yedge, h) + c.yoffset;
       // Pixel column i covers [i, i + 1): mirrored through p it covers [2p - i - 1, 2p - i).
       Ink want;
       if (c.angle == 180) {
@@ -503,16 +503,16 @@ TEST_F(TextTest, RotatedTextTurnsAboutTheChosenPivotInBothFonts) {
     SCOPED_TRACE(std::string(f.name) + ", kept pivot");
     T::rotation(0);
     clear();
-    T::display(X, Y, f.text, RED);
+    T::display(kX, kY, f.text, kRed);
     const Ink flat = inkOnScreen();
     T::rotation(180, T::RIGHT, T::BOTTOM);
-    T::display(X, Y, f.text, RED);
+    T::display(kX, kY, f.text, kRed);
     T::rotation(180, T::LEFT, 0);
     clear();
-    T::display(X, Y, f.text, RED);
+    T::display(kX, kY, f.text, kRed);
     const Ink turned = inkOnScreen();
-    EXPECT_NEAR(turned.minx, 2 * X - flat.maxx - 1, 1);
-    EXPECT_NEAR(turned.maxy, int(2 * (Y + h)) - flat.miny - 1, 1);
+    EXPECT_NEAR(turned.minx, 2 * kX - flat.maxx - 1, 1);
+    EXPECT_NEAR(turned.maxy, int(2 * (kY + h)) - flat.miny - 1, 1);
     T::rotation(0);
   }
 }
@@ -522,12 +522,12 @@ TEST_F(TextTest, DrawingSkipTestDrawsNothing) {
   G::clearscreeneachframe = false;
   G::skiprender = true;
   G::drawingtoscreen = true;
-  T::display(0, 0, "abc", RED);
+  T::display(0, 0, "abc", kRed);
   EXPECT_TRUE(T::cachedtext.empty());
   T::setfont("sans", 12);
-  T::display(0, 0, "abc", RED);
+  T::display(0, 0, "abc", kRed);
   G::clearscreeneachframe = true;
-  EXPECT_EQ(columnsOf(RED).count, 0);
+  EXPECT_EQ(columnsOf(kRed).count, 0);
 }
 
 TEST_F(TextTest, TrueTypeTextIsDrawnFromItsFieldEveryTime) {
@@ -539,7 +539,7 @@ TEST_F(TextTest, TrueTypeTextIsDrawnFromItsFieldEveryTime) {
   const double w = T::len("Hello");
   EXPECT_GT(w, 30);
   EXPECT_GE(cols.first, 10);
-  EXPECT_LE(cols.last, 10 + platform::TextField::GUTTER + int(w) + 1);
+  EXPECT_LE(cols.last, 10 + platform::TextField::kGutter + int(w) + 1);
   EXPECT_GE(rows.first, 20);
   EXPECT_GT(T::height(), 10);
   EXPECT_EQ(T::currentlen(), w);  // height() put the text back

@@ -144,10 +144,10 @@ TEST_F(TrueTypeFieldTest, DrawsCoverageAsAlphaInTheTextColour) {
   EXPECT_TRUE(opaque);
   EXPECT_TRUE(partial);  // anti-aliased edges
   // The ink starts right of the gutter and stays within the measured text.
-  EXPECT_GE(ink.minx, 10 + TextField::GUTTER - 1);
-  EXPECT_GE(ink.miny, 5 + TextField::GUTTER);
-  EXPECT_LE(ink.maxx, 10 + TextField::GUTTER + int(tf->textWidth()) + 1);
-  EXPECT_LE(ink.maxy, 5 + TextField::GUTTER + int(tf->textHeight()));
+  EXPECT_GE(ink.minx, 10 + TextField::kGutter - 1);
+  EXPECT_GE(ink.miny, 5 + TextField::kGutter);
+  EXPECT_LE(ink.maxx, 10 + TextField::kGutter + int(tf->textWidth()) + 1);
+  EXPECT_LE(ink.maxy, 5 + TextField::kGutter + int(tf->textHeight()));
 }
 
 TEST_F(TrueTypeFieldTest, TranslationMovesThePixelsExactly) {

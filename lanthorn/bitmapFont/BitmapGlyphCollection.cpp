@@ -13,7 +13,7 @@ using support::ceilInt;
 BitmapGlyphCollection::BitmapGlyphCollection(std::shared_ptr<BitmapFont> glyphFont,
                                              double glyphScale, uint32_t tint, bool useColor,
                                              bool smoothing)
-    : color(useColor ? tint : UNTINTED), scale(glyphScale), font(std::move(glyphFont)) {
+    : color(useColor ? tint : kUntinted), scale(glyphScale), font(std::move(glyphFont)) {
   if (this->font) minOffsetX = scale * this->font->minOffsetX;
   BitmapGlyphCollection::prepareGlyphs(smoothing);
 }

@@ -16,7 +16,7 @@ class BitmapFont;
 class BitmapGlyphCollection {
  public:
   // The colour an untinted set reports: -1 as a 32-bit integer.
-  static constexpr uint32_t UNTINTED = 0xFFFFFFFFu;
+  static constexpr uint32_t kUntinted = 0xFFFFFFFFu;
 
   // Prepares the glyphs at once (with the given smoothing). color is 0xAARRGGBB; a colour
   // without its alpha byte tints to fully transparent.
@@ -29,7 +29,7 @@ class BitmapGlyphCollection {
   double minOffsetX = 0;  // the font's minOffsetX times scale
   std::map<int, std::shared_ptr<BitmapGlyph>> glyphMap;
   std::vector<std::shared_ptr<BitmapGlyph>> glyphs;  // every glyph made, in the order made
-  uint32_t color;                    // the tint, UNTINTED when the set is not tinted
+  uint32_t color;                    // the tint, kUntinted when the set is not tinted
   double scale;                      // font pixels to output pixels
   double spaceWidth = 0;             // the font's spaceWidth times scale, not rounded
   std::shared_ptr<BitmapFont> font;  // the font the set was made from (not disposed by the set)

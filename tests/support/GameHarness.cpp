@@ -20,7 +20,7 @@ void GameHarness::SetUp() {
   Game::playsound = [this](const std::string& name) { beeps.push_back(name); };
   Game::exitprocess = [this](int status) { exits.push_back(status); };
   game = std::make_unique<Game>();
-  lanthorn::Random::setseed(SEED);
+  lanthorn::Random::setseed(kSeed);
 }
 
 void GameHarness::TearDown() {

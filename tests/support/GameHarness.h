@@ -14,7 +14,7 @@
 
 class GameHarness : public ::testing::Test {
  protected:
-  static constexpr int SEED = 4242;
+  static constexpr int kSeed = 4242;
 
   void SetUp() override;
   void TearDown() override;

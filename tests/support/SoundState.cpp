@@ -1,6 +1,7 @@
 #include "tests/support/SoundState.h"
 
 #include "lanthorn/Music.h"
+#include "platform/Events.h"
 #include "tests/support/LibraryState.h"
 
 namespace testsupport {
@@ -8,6 +9,10 @@ namespace testsupport {
 void resetMusic() {
   resetSoundModule();
   lanthorn::Music::init();
+}
+
+int countCompletions(platform::SoundChannel& channel, int* counter) {
+  return channel.addEventListener("soundComplete", [counter](platform::Event&) { ++*counter; });
 }
 
 }  // namespace testsupport

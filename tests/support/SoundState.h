@@ -15,6 +15,9 @@ namespace testsupport {
 // or mute in progress, then Music::init.
 void resetMusic();
 
+// Counts the "soundComplete" events of a channel in `counter`; returns the listener's id.
+int countCompletions(platform::SoundChannel& channel, int* counter);
+
 // Dispatches sound completions until done() or the time runs out; false when it ran out.
 template <typename F>
 bool pollUntil(F done, std::chrono::milliseconds limit) {

@@ -18,7 +18,7 @@ void StepHarness::SetUp() {
   testsupport::resetTextModule();
   platform::Assets::initializeFrom(QUORLEN_BINARY_DIR "/manifest");
   GameHarness::SetUp();
-  Gfx::backbuffer = std::make_shared<platform::BitmapData>(W, H, false, OPAQUE);
+  Gfx::backbuffer = std::make_shared<platform::BitmapData>(kWidth, kHeight, false, kOpaque);
   Gfx::drawtoscreen();
   Gfx::clearscreeneachframe = true;
   Gfx::skiprender = false;
@@ -99,8 +99,8 @@ std::set<std::pair<int, int>> StepHarness::textpixels(double x, double y, const 
   Text::align(Text::CENTER);
   Text::changesize(2);
   std::set<std::pair<int, int>> lit;
-  for (int j = 0; j < H; j++) {
-    for (int i = 0; i < W; i++) {
+  for (int j = 0; j < kHeight; j++) {
+    for (int i = 0; i < kWidth; i++) {
       if (pixel(i, j) == colour) lit.insert({i, j});
     }
   }
@@ -109,8 +109,8 @@ std::set<std::pair<int, int>> StepHarness::textpixels(double x, double y, const 
 
 std::vector<uint32_t> StepHarness::snapshot() {
   std::vector<uint32_t> s;
-  for (int j = 0; j < H; j++) {
-    for (int i = 0; i < W; i++) s.push_back(pixel(i, j));
+  for (int j = 0; j < kHeight; j++) {
+    for (int i = 0; i < kWidth; i++) s.push_back(pixel(i, j));
   }
   return s;
 }
@@ -119,7 +119,7 @@ bool StepHarness::shows(const std::vector<uint32_t>& shot, const std::set<std::p
                         uint32_t colour) {
   if (lit.empty()) return false;
   for (const auto& [i, j] : lit) {
-    if (shot[std::size_t(j * W + i)] != colour) return false;
+    if (shot[std::size_t(j * kWidth + i)] != colour) return false;
   }
   return true;
 }

@@ -14,10 +14,10 @@
 
 class StepHarness : public GameHarness {
  protected:
-  static constexpr int W = 384;
-  static constexpr int H = 216;
-  static constexpr uint32_t OPAQUE = 0xFF000000;
-  static constexpr uint32_t OVERLAY = 0xCCCCCC;
+  static constexpr int kWidth = 384;
+  static constexpr int kHeight = 216;
+  static constexpr uint32_t kOpaque = 0xFF000000;
+  static constexpr uint32_t kOverlay = 0xCCCCCC;
 
   void SetUp() override;
   void TearDown() override;
@@ -42,14 +42,14 @@ class StepHarness : public GameHarness {
   // Where the text, drawn at size 1 with the anchor LEFT in the colour, would put its pixels on
   // a black screen. The screen is cleared by the reference drawing.
   static std::set<std::pair<int, int>> textpixels(double x, double y, const std::string& text,
-                                                  uint32_t colour = OVERLAY);
+                                                  uint32_t colour = kOverlay);
 
   // The screen's pixels as they are now.
   static std::vector<uint32_t> snapshot();
 
   // True when every lit pixel of the text shows the overlay colour in the snapshot.
   static bool shows(const std::vector<uint32_t>& shot, const std::set<std::pair<int, int>>& lit,
-                    uint32_t colour = OVERLAY);
+                    uint32_t colour = kOverlay);
 
   bool enterdown = false;
 };
