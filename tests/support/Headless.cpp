@@ -39,7 +39,11 @@ Headless::Headless(HeadlessOptions options) : now_(options.clock) {
         root_ = std::make_unique<lanthorn::Load>();
         current->addChild(root_.get());
       },
-      768, 432, 60.0, 0x000000, 0x9D, "Quorlen");
+      768, 432, 60.0, 0x000000,
+      platform::WindowFlags::FULLSCREEN | platform::WindowFlags::RESIZABLE |
+          platform::WindowFlags::HARDWARE | platform::WindowFlags::VSYNC |
+          platform::WindowFlags::ALLOW_SHADERS,
+      "Quorlen");
   if (error_) {
     root_.reset();
     platform::Lib::shutdown();
