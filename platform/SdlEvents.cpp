@@ -78,20 +78,17 @@ WindowRequest translate(const SDL_Event& e, const Target& target) {
       keys().feed(e, keyEmitter(target.stage));
       break;
     case SDL_MOUSEMOTION:
-      flush(target.stage);
       movePointer(target, e.motion.x, e.motion.y);
       dispatchMouse(target, EventType::MOUSE_MOVE);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      flush(target.stage);
       if (const char* type = buttonEvent(e.button.button, e.type == SDL_MOUSEBUTTONDOWN)) {
         movePointer(target, e.button.x, e.button.y);
         dispatchMouse(target, type);
       }
       break;
     case SDL_MOUSEWHEEL: {
-      flush(target.stage);
       int delta = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
       dispatchMouse(target, EventType::MOUSE_WHEEL, delta);

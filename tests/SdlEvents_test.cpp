@@ -44,6 +44,32 @@ TEST(SdlEventsKeyboard, SdlKeysReachTheLibraryThroughTheLoop) {
   EXPECT_FALSE(lanthorn::Input::pressed(lanthorn::Key::H));
 }
 
+// The pointer moving while an input method hands over its texts after the keys' key-downs:
+// the mouse's events do not end the keys' wait for their texts, so the characters come in the
+// order of their keys.
+TEST(SdlEventsKeyboard, MouseEventsBetweenKeysAndTheirLateTextsReorderNothing) {
+  testsupport::Headless app;
+  auto push = testsupport::Headless::pushSdl;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 10;
+  motion.motion.y = 10;
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  push(keyEvent(SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X));
+  push(keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+  push(motion);
+  push(wheel);
+  push(textEvent("x"));
+  push(textEvent(" "));
+  push(keyEvent(SDL_KEYDOWN, SDLK_y, SDL_SCANCODE_Y));
+  push(motion);
+  push(textEvent("y"));
+  app.poll();
+  EXPECT_EQ(lanthorn::Input::keybuffer, "x y");
+}
+
 TEST(SdlEventsKeyboard, AltEnterNobodyStopsSwitchesTheWindowMode) {
   testsupport::Headless app;
   lanthorn::Input::unload(&app.stage());
