@@ -1,12 +1,14 @@
 # The `uninstall` target: removes every file that the last `cmake --install` of this build folder
 # listed in MANIFEST (install_manifest.txt; under DESTDIR when that is set, as for the install),
 # then the folders of PREFIX/lib/quorlen that this leaves empty. Folders the program shares with
-# others (PREFIX/bin, the icon theme's) stay.
+# others (PREFIX/bin, the icon theme's) stay. When none of the listed files is there (run a
+# second time), it says so and ends well.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Cannot uninstall: no ${MANIFEST} (nothing was installed from this build)")
 endif()
 file(STRINGS "${MANIFEST}" files)
 set(own_root "")
+set(removed 0)
 foreach(f IN LISTS files)
   set(f "$ENV{DESTDIR}${f}")
   if(f MATCHES "^(.*/lib/quorlen)/quorlen$")
@@ -15,8 +17,12 @@ foreach(f IN LISTS files)
   if(EXISTS "${f}" OR IS_SYMLINK "${f}")
     message(STATUS "Removing: ${f}")
     file(REMOVE "${f}")
+    math(EXPR removed "${removed} + 1")
   endif()
 endforeach()
+if(removed EQUAL 0)
+  message(STATUS "Nothing to remove: none of the files that ${MANIFEST} lists is there")
+endif()
 # Deepest folders first, so that a folder's emptied subfolders are gone when it is looked at.
 if(own_root AND IS_DIRECTORY "${own_root}")
   file(GLOB_RECURSE dirs LIST_DIRECTORIES true "${own_root}/*")
