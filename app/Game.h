@@ -139,6 +139,10 @@ class Game {
   // floor(random × n) as a whole number, 0 to n − 1: one draw.
   static int randomwhole(double n);
 
+  // How many calls of process() are running: 1 in the call of a typed word, more in the words
+  // its row hands on.
+  int processdepth = 0;
+
   // --- The step: motion, drawing, composite, overlays (private helpers) ---
   // The glow pulse, then every object moved, its velocities renewed, bounced, kicked and
   // wrapped round; then shrink and grow.

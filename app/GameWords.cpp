@@ -27,6 +27,18 @@ namespace {
 // gives a usable word within a few passes unless it is stuck.
 constexpr int kRandomCandidatePasses = 1000;
 
+// Counts one more call of process() running for as long as the call lasts, however it leaves.
+class Nesting {
+ public:
+  explicit Nesting(int& counter) : depth(counter) { ++depth; }
+  ~Nesting() { --depth; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  int& depth;
+};
+
 }  // namespace
 
 void Game::defaultexit(int status) {
@@ -39,6 +51,11 @@ int Game::huecolour() {
 }
 
 void Game::process(std::string command, bool beep) {
+  // A call made by no other call: a typed word (or the idle decay). The words a row hands on
+  // (repeats, "random", composite words) run deeper.
+  const Nesting nesting(processdepth);
+  const bool outside = processdepth == 1;
+
   // Every call counts, nested ones included; the count wraps like any 32-bit integer.
   score = static_cast<int>(static_cast<unsigned>(score) + 1u);
 
@@ -287,7 +304,10 @@ void Game::process(std::string command, bool beep) {
     showhelp = !showhelp;
   } else if (is("exhibitionmode")) {
     before();
-    quitdisabled = !quitdisabled;
+    // Only the word typed on its own turns the lock over. A repeat ("again", "yes", "many",
+    // "more") or a word drawn by "random" must not open a kiosk its owner has locked, nor lock
+    // one; it shows the message of the mode that holds.
+    if (outside) quitdisabled = !quitdisabled;
     quitdisabledmsg = 90;
   } else if (is("exit") || is("quit") || is("logout")) {
     if (!quitdisabled) {

@@ -39,6 +39,18 @@ void write(std::vector<T>& list, int index, T value, T none) {
 
 constexpr Keystate kNoState = Keystate(0);
 
+// The character a typed code puts on the input line. A Turkish keyboard types its i keys as
+// the capital İ and the small ı (the i key with Caps Lock, the I key without); they go on the
+// line as I and i, so that words with an i match on that layout as on any other. Every other
+// code stands for itself.
+int linecode(int code) {
+  constexpr int kCapitalDottedI = 0x130;
+  constexpr int kSmallDotlessI = 0x131;
+  if (code == kCapitalDottedI) return 'I';
+  if (code == kSmallDotlessI) return 'i';
+  return code;
+}
+
 Keystate stateof(int code) {
   return read(current, code, kNoState);
 }
@@ -179,8 +191,8 @@ void handlekeydown(platform::KeyboardEvent& event) {
   } else if (int(keybuffer.size()) < Text::inputmaxlength) {
     if (keycode == 32) {
       keybuffer += ' ';
-    } else if (charcode >= 32 && charcode <= 126) {
-      keybuffer += char(charcode);
+    } else if (const int typed = linecode(charcode); typed >= 32 && typed <= 126) {
+      keybuffer += char(typed);
     }
   }
 }

@@ -421,6 +421,93 @@ TEST_F(GameWords, ExhibitionModeBlocksTheQuitWords) {
   EXPECT_EQ(game->helphide, helphide);
 }
 
+// Only "exhibitionmode" typed on its own turns the lock over: a repeat of it leaves the mode as
+// it is, locked or open, with the rest of the word's effects (score, beep, message, tail).
+TEST_F(GameWords, RepeatsOfExhibitionModeLeaveTheLockAsItIs) {
+  struct RepeatCase {
+    std::string word;
+    int calls;  // the repeat and the calls it hands on
+  };
+  const std::vector<RepeatCase> cases = {{"again", 2}, {"yes", 2}, {"many", 11}, {"more", 11}};
+  for (const RepeatCase& c : cases) {
+    for (const bool locked : {true, false}) {
+      SCOPED_TRACE(c.word + (locked ? " locked" : " open"));
+      SetUp();
+      type(locked ? std::vector<std::string>{"exhibitionmode"}
+                  : std::vector<std::string>{"exhibitionmode", "exhibitionmode"});
+      ASSERT_EQ(game->quitdisabled, locked);
+      beeps.clear();
+      game->quitdisabledmsg = 0;
+      const int score = game->score;
+      game->process(c.word);
+      EXPECT_EQ(game->quitdisabled, locked);
+      EXPECT_EQ(game->quitdisabledmsg, 90);
+      EXPECT_EQ(game->score, score + c.calls);
+      EXPECT_EQ(beeps.size(), 1u);
+      EXPECT_EQ(game->lastcommand, "exhibitionmode");
+      if (locked) {
+        // Still locked: the quit words do nothing; the word typed again opens it.
+        type({"quit", "exit"});
+        EXPECT_TRUE(exits.empty());
+        game->process("exhibitionmode");
+        EXPECT_FALSE(game->quitdisabled);
+        game->process("quit");
+        EXPECT_EQ(exits, std::vector<int>{0});
+      }
+      TearDown();
+    }
+  }
+}
+
+// "random" hands on a drawn word as a nested call: a drawn repeat of "exhibitionmode", or the
+// word itself drawn, leaves the lock as it is.
+TEST_F(GameWords, RandomNeverTurnsTheLockOver) {
+  static const std::set<std::string> excluded = {"help", "art",  "game",    "less",  "no",
+                                                 "more", "many", "restart", "reset", "bye"};
+  // The first seed under which "random" draws a repeat word: the beep's draw, then words drawn
+  // until one may be handed on.
+  const std::vector<std::string> wordlist = game->wordlist;
+  const auto drawn = [&wordlist](int seed) {
+    Random::setseed(seed);
+    Random::random();
+    std::string candidate = "help";
+    while (excluded.count(candidate) != 0) {
+      const double r = Random::random();
+      candidate = wordlist[static_cast<int>(std::floor(r * wordlist.size()))];
+    }
+    return candidate;
+  };
+  int seed = 1;
+  while (seed < 10000 && drawn(seed) != "again" && drawn(seed) != "yes") seed++;
+  ASSERT_LT(seed, 10000);
+  const std::string repeat = drawn(seed);
+
+  type({"circle", "box", "tri", "exhibitionmode"});
+  beeps.clear();
+  game->quitdisabledmsg = 0;
+  const int score = game->score;
+  Random::setseed(seed);
+  game->process("random");
+  EXPECT_TRUE(game->quitdisabled) << repeat;
+  EXPECT_EQ(game->quitdisabledmsg, 90);
+  EXPECT_EQ(game->score, score + 3);  // "random", the drawn repeat, "exhibitionmode"
+  EXPECT_EQ(beeps.size(), 1u);
+  EXPECT_EQ(game->lastcommand, "random");
+  game->process("quit");
+  EXPECT_TRUE(exits.empty());
+
+  // A word list that holds "exhibitionmode": drawn, it neither opens the lock nor sets it.
+  game->wordlist = {"exhibitionmode"};
+  game->process("random");
+  EXPECT_TRUE(game->quitdisabled);
+  game->process("exhibitionmode");
+  ASSERT_FALSE(game->quitdisabled);
+  game->quitdisabledmsg = 0;
+  game->process("random");
+  EXPECT_FALSE(game->quitdisabled);
+  EXPECT_EQ(game->quitdisabledmsg, 90);
+}
+
 TEST_F(GameWords, QuitWithoutBeepWhenNested) {
   type({"exhibitionmode", "exit"});
   game->quitdisabled = false;

@@ -183,6 +183,13 @@ TEST_F(InputKeyboard, TypedTextWithinTheCap) {
       {"keypad digit has no state but types", "", {{97, '1'}}, "1"},
       {"outside 32 to 126 is not typed", "", {{0, 233}, {9, 9}, {13, 13}, {27, 27}, {46, 127}}, ""},
       {"tilde is typed", "", {{192, '~'}}, "~"},
+      // A Turkish keyboard's i keys: the capital dotted I and the small dotless i.
+      {"dotted capital I and dotless i as I and i",
+       "C",
+       {{73, 0x130}, {82, 'R'}, {67, 'C'}, {76, 'L'}, {73, 0x131}, {78, 'n'}},
+       "CIRCLin"},
+      {"the letters beside them are not typed", "", {{0, 0x12F}, {0, 0x132}, {0, 0x11F}}, ""},
+      {"full takes no dotted capital I", full, {{73, 0x130}}, full},
   };
   for (const Case& c : cases) {
     Input::keybuffer = c.before;

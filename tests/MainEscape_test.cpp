@@ -49,6 +49,24 @@ TEST_F(MainEscape, ExhibitionModeBlocksEscape) {
   EXPECT_EQ(exits, std::vector<int>{0});
 }
 
+// A repeat word typed after "exhibitionmode" runs it again, nested, and leaves the mode on:
+// Escape still does nothing until the word itself is typed again.
+TEST_F(MainEscape, RepeatWordsKeepExhibitionMode) {
+  testsupport::Headless app;
+  Main* main = lanthorn::Scene::scenelist.at(0).as<Main>();
+  main->game.process("exhibitionmode");
+  app.advance(40);
+  for (const std::string word : {"again", "yes", "many", "more"}) {
+    SCOPED_TRACE(word);
+    main->game.process(word);
+    escape(app);
+    EXPECT_TRUE(exits.empty());
+  }
+  main->game.process("exhibitionmode");
+  escape(app);
+  EXPECT_EQ(exits, std::vector<int>{0});
+}
+
 // The window manager's close (Alt+F4, the window menu, another program's request) is refused
 // in exhibition mode and ends the loop otherwise; the application's Main makes that so.
 TEST_F(MainEscape, ExhibitionModeRefusesTheWindowManagersClose) {

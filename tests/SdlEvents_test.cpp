@@ -70,6 +70,33 @@ TEST(SdlEventsKeyboard, MouseEventsBetweenKeysAndTheirLateTextsReorderNothing) {
   EXPECT_EQ(lanthorn::Input::keybuffer, "x y");
 }
 
+// On a Turkish layout the i key types İ with Caps Lock and the key marked I types ı (its SDL
+// symbol is the letter itself); they reach the input line as I and i.
+TEST(SdlEventsKeyboard, TurkishDottedAndDotlessIReachTheLineAsIAndi) {
+  testsupport::Headless app;
+  auto push = testsupport::Headless::pushSdl;
+  constexpr SDL_Keycode kDotlessIKey = 0x131;
+  const auto key = [&push](SDL_Keycode sym, SDL_Scancode scancode, const char* text) {
+    push(keyEvent(SDL_KEYDOWN, sym, scancode, KMOD_CAPS));
+    push(textEvent(text));
+    push(keyEvent(SDL_KEYUP, sym, scancode, KMOD_CAPS));
+  };
+  key(SDLK_l, SDL_SCANCODE_L, "L");
+  key(SDLK_i, SDL_SCANCODE_APOSTROPHE, "\xC4\xB0");  // İ
+  key(SDLK_n, SDL_SCANCODE_N, "N");
+  key(SDLK_e, SDL_SCANCODE_E, "E");
+  push(keyEvent(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+  push(textEvent(" "));
+  push(keyEvent(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C));
+  push(textEvent("c"));
+  push(keyEvent(SDL_KEYDOWN, kDotlessIKey, SDL_SCANCODE_I));
+  push(textEvent("\xC4\xB1"));  // ı
+  push(keyEvent(SDL_KEYDOWN, SDLK_r, SDL_SCANCODE_R));
+  push(textEvent("r"));
+  app.poll();
+  EXPECT_EQ(lanthorn::Input::keybuffer, "LINE cir");
+}
+
 TEST(SdlEventsKeyboard, AltEnterNobodyStopsSwitchesTheWindowMode) {
   testsupport::Headless app;
   lanthorn::Input::unload(&app.stage());

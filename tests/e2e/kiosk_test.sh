@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The real program as an unattended kiosk under Xvfb with openbox. In exhibition mode Escape,
-# the quit words, Alt+F4 and a close request from another program (wmctrl -c) all leave it
-# running full screen; SIGTERM and SIGINT still end it. Out of exhibition mode a close request
-# ends it with status 0.
+# The real program as an unattended kiosk under Xvfb with openbox. In exhibition mode "yes" (a
+# repeat of "exhibitionmode"), Escape, the quit words, Alt+F4 and a close request from another
+# program (wmctrl -c) all leave it running full screen; SIGTERM and SIGINT still end it. Out of
+# exhibition mode a close request ends it with status 0.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 command -v wmctrl >/dev/null || e2e_fail "wmctrl is missing (scripts/setup installs it)"
@@ -34,8 +34,10 @@ still_running() {
 }
 
 start_kiosk on
+# A visitor's "yes" runs "exhibitionmode" again, and leaves the mode on.
+e2e_word "yes"
 e2e_key Escape
-still_running "Escape"
+still_running "\"yes\" and Escape"
 e2e_word "quit"
 still_running "the word quit"
 e2e_focus "$wid"

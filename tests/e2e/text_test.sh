@@ -3,7 +3,8 @@
 # appears on it, pixel for pixel as the library draws it (render_input_line renders the same
 # line with the library, so no stored picture is compared). Without the font "default" the
 # program ends with status 1 and the error text on standard error, and no box. Typed on a German
-# layout, dead keys type what the layout composes.
+# layout, dead keys type what the layout composes; on a Turkish one, the dotted capital I and the
+# dotless i type I and i.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 builddir=$(dirname "$bin")
@@ -48,6 +49,18 @@ wait_match() {
   return 1
 }
 
+# wait_corner NAME SECONDS RRGGBB: screenshots until the top left corner of the picture, away
+# from the input line, has the colour.
+wait_corner() {
+  local i
+  for i in $(seq $(($2 * 10))); do
+    e2e_screenshot "$E2E_SHOTS/$1-$i.png"
+    [ "$(convert "$E2E_SHOTS/$1-$i.png" -format '%[hex:p{8,8}]' info:)" = "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 e2e_launch "$bin"
 
 # The empty line: only the cursor, at the centre of the screen.
@@ -87,6 +100,21 @@ composedbox=$(render composed "ac")
 wait_match composed 5 "$composedbox" "$E2E_SHOTS/composed.png" ||
   e2e_fail "a letter after a dead key took the text of the keys after it (\"ac\")"
 xdotool key BackSpace BackSpace
+
+# A Turkish layout: the i key types İ under Caps Lock and the key marked I types ı. The line
+# takes them as I and i, so the words match: "WHİTE" turns the background white, "pınk" pink.
+setxkbmap tr
+xdotool key Caps_Lock
+xdotool key w h i t e
+xdotool key Caps_Lock
+whitebox=$(render white "WHITE")
+wait_match white 5 "$whitebox" "$E2E_SHOTS/white.png" ||
+  e2e_fail "the i key under Caps Lock on a Turkish layout did not type I (\"WHITE\")"
+e2e_key Return
+wait_corner white 5 FFFFFF || e2e_fail "\"WHİTE\" did not turn the background white"
+xdotool key p idotless n k
+e2e_key Return
+wait_corner pink 5 E06F8B || e2e_fail "\"pınk\" did not turn the background pink"
 setxkbmap us
 
 e2e_key Escape
