@@ -10,6 +10,7 @@
 #include "platform/Assets.h"
 #include "platform/Lib.h"
 #include "platform/Sys.h"
+#include "shell/StandardStreams.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ void oninit(std::unique_ptr<ApplicationMain>& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: no closed standard stream for it to take the place of, and no
+  // end by SIGPIPE when the reader of standard output or error has gone.
+  shell::StandardStreams::guard();
   platform::Sys::start(argc, argv);
   std::unique_ptr<ApplicationMain> root;
   try {

@@ -1,6 +1,7 @@
 #include "platform/UrlOpener.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,42 @@ TEST_F(UrlOpenerTest, StartsTheProgramWithTheAddressAsOneArgumentWithoutWaitingA
   EXPECT_FALSE(fs::exists(dir / "pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned2"));
   EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(UrlOpenerTest, TheProgramGetsTheDefaultActionOfSigpipeBack) {
+  // A stand-in that writes the signals it ignores (its SigIgn line) and ends.
+  const fs::path script = dir / "opener";
+  const fs::path report = dir / "sigign";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "grep SigIgn /proc/$$/status > '" << report.string() << ".tmp'\n"
+        << "mv '" << report.string() << ".tmp' '" << report.string() << "'\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  UrlOpener::setProgram(script.string());
+
+  // The program ignores SIGPIPE; the test process does too while it starts the stand-in.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
+  const bool opened = UrlOpener::open("http://example.com");
+  sigaction(SIGPIPE, &before, nullptr);
+  ASSERT_TRUE(opened);
+
+  ASSERT_TRUE(waitFor([&] { return fs::exists(report); }));
+  EXPECT_TRUE(waitFor([] {
+    UrlOpener::reap();
+    return UrlOpener::running() == 0;
+  }));
+  std::ifstream in(report);
+  std::string name, mask;
+  in >> name >> mask;
+  ASSERT_EQ(name, "SigIgn:");
+  const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << "SigIgn " << mask;
 }
 
 TEST_F(UrlOpenerTest, AMissingProgramIsReportedAndNothingRuns) {
