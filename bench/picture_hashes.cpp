@@ -1,14 +1,14 @@
 // Prints a hash of every picture of seeded runs of the whole toy, to check that a change to the
 // drawing keeps the pictures bit for bit the same: run it before and after, and compare.
 //
-//   picture_hashes [--steps N] [--ticks] [--shape_threads=N] [SCENE...]
+//   picture_hashes [--steps N] [--seed S] [--ticks] [--shape_threads=N] [SCENE...]
 //
 // Each scene is the real start-up (headless, a 1920x1080 monitor, so a 384x216 screen) with a
-// seeded generator, then words typed as the scene names them, then N rendered steps (default
-// 60); the hash of the backbuffer's pixels after each step is printed as "SCENE STEP HASH".
-// With --ticks the frame loop runs instead, on a fake clock that moves on by seeded gaps of 20
-// to 230 ms, so that most ticks run catch-up steps before the one shown; a hash is printed
-// after each tick. Without a scene every one below is run. The scene "typed" is a seeded
+// seeded generator (seed 4242 unless --seed), then words typed as the scene names them, then N
+// rendered steps (default 60); the hash of the backbuffer's pixels after each step is printed as
+// "SCENE STEP HASH". With --ticks the frame loop runs instead, on a fake clock that moves on by
+// seeded gaps of 20 to 230 ms, so that most ticks run catch-up steps before the one shown; a hash
+// is printed after each tick. Without a scene every one below is run. The scene "typed" is a seeded
 // stream of words from the toy's word list, one entered every few steps or ticks, 3000 of
 // them (N ignored).
 
@@ -33,8 +33,6 @@
 #include "tests/support/Headless.h"
 
 namespace {
-
-constexpr int kSeed = 4242;
 
 std::vector<std::string> repeated(std::vector<std::string> first, const std::string& word,
                                   int times) {
@@ -75,12 +73,15 @@ uint64_t pictureHash() {
 
 int main(int argc, char** argv) {
   int steps = 60;
+  int seed = 4242;
   bool ticks = false;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--steps" && i + 1 < argc) {
       steps = std::atoi(argv[++i]);
+    } else if (a == "--seed" && i + 1 < argc) {
+      seed = std::atoi(argv[++i]);
     } else if (a == "--ticks") {
       ticks = true;
     } else if (a.rfind("--shape_threads=", 0) == 0) {
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
       chosen.push_back(a);
     } else {
       std::fprintf(stderr,
-                   "usage: picture_hashes [--steps N] [--ticks] [--shape_threads=N] [SCENE...]\n");
+                   "usage: picture_hashes [--steps N] [--seed S] [--ticks] [--shape_threads=N] "
+                   "[SCENE...]\n");
       return 2;
     }
   }
@@ -109,11 +111,11 @@ int main(int argc, char** argv) {
     scene->game = fresh;
     Game::objects = std::vector<Thing>{};
     lanthorn::Music::play("nothing");
-    lanthorn::Random::setseed(kSeed);
+    lanthorn::Random::setseed(seed);
     Game& game = scene->game;
     const bool typed = name == "typed";
     for (const std::string& w : scenes().at(name)) game.process(w);
-    std::mt19937 rng(kSeed);
+    std::mt19937 rng{unsigned(seed)};
     const std::vector<std::string> words = game.wordlist;
     const int n = typed ? 3000 : steps;
     int next = 5;
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
       if (typed && step == next) {
         const std::string& w = words[rng() % words.size()];
         // The words that end the program or open a page are left out.
-        if (w != "exit" && w != "quit" && w != "logout" && w != "exhibitionmode") game.process(w);
+        if (w != "exit" && w != "quit" && w != "logout" && w != "exhibitionmode") {
+          game.process(w);
+        }
         next = step + 1 + int(rng() % 40);
       }
       if (ticks) {
