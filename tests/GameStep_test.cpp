@@ -668,3 +668,44 @@ TEST(GameStepToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step's shapes are drawn only where its picture shows them: the middle of "screen", or
+// nothing in a catch-up step. A step that keeps "screen" (bleed) then starts from them whole:
+// "screen", margin and all, ends as it does when every step draws it whole, as it is drawn while
+// a mirror effect is on (which changes the picture, not "screen").
+TEST_F(GameStepTest, AStepThatKeepsTheScreenFindsTheLastStepsShapesWhole) {
+  type({"fill", "stuff", "many", "many", "stripe", "stripe"});
+  const Game start = *game;
+  const std::vector<Thing> objects = Game::objects;
+  const auto screen = [] { return Gfx::images[size_t(Gfx::imageindex.at("screen"))]; };
+  for (const bool lastrendered : {true, false}) {
+    std::vector<uint32_t> shots[2];
+    for (const bool whole : {false, true}) {
+      *game = start;
+      Game::objects = objects;
+      Random::setseed(kSeed);
+      game->mirror = whole;
+      step();
+      step(lastrendered);
+      game->bleed = true;
+      step();
+      const platform::BitmapData& s = *screen();
+      shots[whole].assign(s.pixels(), s.pixels() + size_t(s.width()) * size_t(s.height()));
+    }
+    size_t differ = 0, margin = 0;
+    const platform::BitmapData& s = *screen();
+    for (size_t i = 0; i < shots[0].size(); ++i) {
+      differ += shots[0][i] != shots[1][i];
+      const int x = int(i % size_t(s.width())), y = int(i / size_t(s.width()));
+      const bool middle = x >= game->halfwidth && x < game->halfwidth + kWidth &&
+                          y >= game->halfheight && y < game->halfheight + kHeight;
+      margin += !middle && (shots[1][i] & 0xFFFFFF) != uint32_t(game->bgcol);
+    }
+    EXPECT_EQ(differ, 0u) << (lastrendered ? "after a rendered step" : "after a catch-up step");
+    EXPECT_GT(margin, 10000u) << "shapes reach the margin";
+  }
+}
+
+}  // namespace
