@@ -709,3 +709,51 @@ TEST_F(GameStepTest, AStepThatKeepsTheScreenFindsTheLastStepsShapesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catch-up step's picture is not shown, and nothing of it shows later either: after a catch-up
+// step the next picture is the one it is after a step that drew everything, whatever the effects
+// (a turned picture through the mirror effects does not cover all of "buffer", which the ghost
+// copy of the last picture fills).
+TEST_F(GameStepTest, NothingOfACatchUpStepShowsInTheNextPicture) {
+  const struct {
+    std::vector<std::string> words;
+    double turned;
+  } cases[] = {{{}, 0},
+               {{"mirror"}, 0},
+               {{"reflect"}, 0},
+               {{"mirror", "reflect"}, 0},
+               {{"spooky"}, 0},
+               {{"spin"}, 0},
+               {{"disco"}, 0},
+               {{"mirror", "reflect", "spooky", "spin"}, 290},
+               {{"reflect", "spooky", "spin"}, 290},
+               {{"mirror", "spooky", "spin"}, 290}};
+  type({"white", "stuff", "many", "circle", "many"});
+  const Game start = *game;
+  const std::vector<Thing> objects = Game::objects;
+  for (const auto& c : cases) {
+    std::vector<uint32_t> shots[2];
+    for (const bool catchup : {false, true}) {
+      *game = start;
+      Game::objects = objects;
+      type(c.words);
+      game->screenrotation = c.turned;
+      Random::setseed(kSeed);
+      frame();
+      if (catchup) {
+        step(false);
+      } else {
+        frame();
+      }
+      frame();
+      shots[catchup] = snapshot();
+    }
+    std::string name;
+    for (const std::string& w : c.words) name += w + " ";
+    EXPECT_EQ(shots[0], shots[1]) << name << c.turned;
+  }
+}
+
+}  // namespace
