@@ -159,4 +159,38 @@ class Game {
   void overlays();
   // The jitter of one coordinate: -4 to 4 while screaming, else 0.
   int jitter();
+
+  // One drawing into "screen", as drawobjects made it.
+  struct ScreenCall {
+    enum Kind {
+      FillBox,
+      DrawBox,
+      FillCircle,
+      DrawCircle,
+      FillTri,
+      DrawTri,
+      FillHex,
+      DrawHex,
+      Text
+    };
+    Kind kind = FillBox;
+    double v[6] = {};
+    int col = 0;
+    double alpha = 1;
+    std::string text;
+  };
+  // Draws into "screen" (unless the step only keeps its drawings), and keeps the drawing while
+  // the step keeps them.
+  void toscreen(const ScreenCall& call);
+  static void drawscreencall(const ScreenCall& call);
+
+  // Only what a picture shows of "screen" is drawn: its middle, which the composite puts on the
+  // library's screen, unless the picture is turned; nothing in a catch-up step, whose picture is
+  // not shown. What is left out shows only when "screen" is kept into the next step (bleed):
+  // such a step keeps its drawings, and the next, when it does not clear "screen", draws them
+  // whole first.
+  std::vector<ScreenCall> screencalls;  // the drawings of the last step that kept them
+  int screenbg = 0;                     // and the colour it cleared "screen" to
+  bool screenpart = false;              // the last step drew "screen" in part
+  bool screenskip = false;              // this step draws nothing, only keeps its drawings
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "lanthorn/Col.h"
@@ -176,10 +177,79 @@ void Game::moveobjects() {
   }
 }
 
+void Game::drawscreencall(const ScreenCall& c) {
+  const double* v = c.v;
+  switch (c.kind) {
+    case ScreenCall::FillBox:
+      Gfx::fillbox(v[0], v[1], v[2], v[3], c.col, c.alpha);
+      break;
+    case ScreenCall::DrawBox:
+      Gfx::drawbox(v[0], v[1], v[2], v[3], c.col, c.alpha);
+      break;
+    case ScreenCall::FillCircle:
+      Gfx::fillcircle(v[0], v[1], v[2], c.col, c.alpha);
+      break;
+    case ScreenCall::DrawCircle:
+      Gfx::drawcircle(v[0], v[1], v[2], c.col, c.alpha);
+      break;
+    case ScreenCall::FillTri:
+      Gfx::filltri(v[0], v[1], v[2], v[3], v[4], v[5], c.col, c.alpha);
+      break;
+    case ScreenCall::DrawTri:
+      Gfx::drawtri(v[0], v[1], v[2], v[3], v[4], v[5], c.col, c.alpha);
+      break;
+    case ScreenCall::FillHex:
+      Gfx::fillhexagon(v[0], v[1], v[2], v[3], c.col, c.alpha);
+      break;
+    case ScreenCall::DrawHex:
+      Gfx::drawhexagon(v[0], v[1], v[2], v[3], c.col, c.alpha);
+      break;
+    case ScreenCall::Text:
+      Text::setfont("default", 1);
+      Text::align(Text::LEFT);
+      Text::display(v[0], v[1], c.text, c.col);
+      break;
+  }
+}
+
+void Game::toscreen(const ScreenCall& call) {
+  if (screenpart) screencalls.push_back(call);
+  if (!screenskip) drawscreencall(call);
+}
+
 void Game::drawobjects() {
   Gfx::drawtoimage("screen");
   Gfx::imagecolor(Col::WHITE);
-  if (!bleed) Gfx::clearscreen(bgcol);
+  // "screen" is kept from the last step, which drew it in part: first the whole of it.
+  if (bleed && screenpart) {
+    Gfx::clearscreen(screenbg);
+    for (const ScreenCall& c : screencalls) drawscreencall(c);
+  }
+  // Text is drawn whole, and its drawing changes what the text module keeps; the mirror effects
+  // keep parts of "buffer" from one step to the next: a step with either draws "screen" whole.
+  const bool turned = rotatespeed != 0 || screenrotation != 0;
+  const bool texts =
+      std::any_of(objects.begin(), objects.end(), [](const Thing& t) { return t.type == "text"; });
+  const bool whole = bleed || texts || mirror || reflect;
+  screenskip = !whole && Gfx::skiprender;
+  const bool middle = !whole && !turned && !screenskip;
+  screenpart = screenskip || middle;
+  screencalls.clear();
+  screenbg = bgcol;
+  if (!bleed && !screenskip) Gfx::clearscreen(bgcol);
+  // Shapes drawn only where the picture shows them, until the objects are drawn.
+  struct MiddleOnly {
+    explicit MiddleOnly(const std::optional<platform::PixelBox>& box) {
+      Gfx::tempshape->clip = box;
+    }
+    ~MiddleOnly() { Gfx::tempshape->clip.reset(); }
+    MiddleOnly(const MiddleOnly&) = delete;
+    MiddleOnly& operator=(const MiddleOnly&) = delete;
+  };
+  const MiddleOnly only(middle ? std::optional<platform::PixelBox>(platform::PixelBox{
+                                     halfwidth, halfheight, halfwidth + Gfx::screenwidth,
+                                     halfheight + Gfx::screenheight})
+                               : std::nullopt);
 
   const double w = Gfx::screenwidth, h = Gfx::screenheight;
   // Backgrounds first, whatever their place in the list; particles burn down.
@@ -197,12 +267,18 @@ void Game::drawobjects() {
         temp = lerpcol(row / h);
         const int jx = jitter();
         const int jy = jitter();
-        Gfx::fillbox(halfwidth - 40 + jx, halfheight + jy + row, w + 80, 1, temp);
+        toscreen({ScreenCall::FillBox,
+                  {halfwidth - 40.0 + jx, double(halfheight + jy + row), w + 80, 1},
+                  temp,
+                  1.0,
+                  {}});
       }
     } else if (t.type == "pattern") {
       const double ox = std::fmod(t.x, 20.0), oy = std::fmod(t.y, 20.0);
       for (int j = 0; j < 25; j++) {
-        for (int i2 = 0; i2 < 40; i2++) Gfx::fillcircle(ox + 20 * i2, oy + 20 * j, 8, t.col2);
+        for (int i2 = 0; i2 < 40; i2++) {
+          toscreen({ScreenCall::FillCircle, {ox + 20 * i2, oy + 20 * j, 8}, t.col2, 1.0, {}});
+        }
       }
     } else if (t.type == "particle") {
       t.radius -= 1;
@@ -223,19 +299,19 @@ void Game::drawobjects() {
       Text::align(Text::LEFT);
       const double x = px(t.x);
       const double y = py(t.y);
-      Text::display(x, y, t.text, t.col);
+      toscreen({ScreenCall::Text, {x, y}, t.col, 1.0, t.text});
     } else if (t.type == "particle") {
       const double x = px(t.x);
       const double y = py(t.y);
       const int k = std::clamp(Convert::toint(t.radius * 3), 0, int(firepal.size()) - 1);
-      Gfx::fillcircle(x, y, t.radius / 3, firepal[std::size_t(k)], 0.7);
+      toscreen({ScreenCall::FillCircle, {x, y, t.radius / 3}, firepal[std::size_t(k)], 0.7, {}});
     } else if (t.type == "circle") {
       const double x = px(t.x);
       const double y = py(t.y);
       if (fill) {
-        Gfx::fillcircle(x, y, t.radius, t.col, 0.7);
+        toscreen({ScreenCall::FillCircle, {x, y, t.radius}, t.col, 0.7, {}});
       } else {
-        Gfx::drawcircle(x, y, t.radius, t.col);
+        toscreen({ScreenCall::DrawCircle, {x, y, t.radius}, t.col, 1.0, {}});
       }
     } else if (t.type == "triangle") {
       const double x1 = px(t.x);
@@ -245,9 +321,9 @@ void Game::drawobjects() {
       const double x3 = px(t.x3);
       const double y3 = py(t.y3);
       if (fill) {
-        Gfx::filltri(x1, y1, x2, y2, x3, y3, t.col, 0.7);
+        toscreen({ScreenCall::FillTri, {x1, y1, x2, y2, x3, y3}, t.col, 0.7, {}});
       } else {
-        Gfx::drawtri(x1, y1, x2, y2, x3, y3, t.col);
+        toscreen({ScreenCall::DrawTri, {x1, y1, x2, y2, x3, y3}, t.col, 1.0, {}});
       }
     } else if (t.type == "box" || t.type == "xstripe" || t.type == "ystripe") {
       // The corner and each term of the width and height get their own jitter.
@@ -258,9 +334,9 @@ void Game::drawobjects() {
       const double bottom = py(t.y2);
       const double top = py(t.y);
       if (t.type != "box" || fill) {
-        Gfx::fillbox(x, y, right - left, bottom - top, t.col, 0.7);
+        toscreen({ScreenCall::FillBox, {x, y, right - left, bottom - top}, t.col, 0.7, {}});
       } else {
-        Gfx::drawbox(x, y, right - left, bottom - top, t.col);
+        toscreen({ScreenCall::DrawBox, {x, y, right - left, bottom - top}, t.col, 1.0, {}});
       }
     } else if (t.type == "noise") {
       drawnoise();
@@ -269,9 +345,9 @@ void Game::drawobjects() {
       const double y = py(t.y);
       const double a = t.angle * std::numbers::pi / 180;
       if (fill) {
-        Gfx::fillhexagon(x, y, t.radius, a, t.col, 0.7);
+        toscreen({ScreenCall::FillHex, {x, y, t.radius, a}, t.col, 0.7, {}});
       } else {
-        Gfx::drawhexagon(x, y, t.radius, a, t.col);
+        toscreen({ScreenCall::DrawHex, {x, y, t.radius, a}, t.col, 1.0, {}});
       }
     }
   }
@@ -289,8 +365,11 @@ void Game::drawnoise() {
       const int jx = jitter();
       const int jy = jitter();
       const double alpha = Random::random() * 0.2;
-      Gfx::fillbox(halfwidth + jx + 20 * c, halfheight + jy + 20 * r, 20, 20,
-                   Gfx::rgb(temp, temp, temp), alpha);
+      toscreen({ScreenCall::FillBox,
+                {double(halfwidth + jx + 20 * c), double(halfheight + jy + 20 * r), 20, 20},
+                Gfx::rgb(temp, temp, temp),
+                alpha,
+                {}});
     }
   }
 }

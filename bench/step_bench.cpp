@@ -1,6 +1,6 @@
 // The cost of one rendered step of the whole toy: the library's step (keys, the cleared picture,
 // the scene with the game's motion, drawing, composite and overlays, then the input line and the
-// debug log), headless at 384x216 with the build's assets and a seeded generator, under five
+// debug log), headless at 384x216 with the build's assets and a seeded generator, under six
 // loads. At the end each load's CPU time per step is printed as a share of the 33.3 ms budget
 // of one step, with the ratio of load (a) to a plain copy of the screen.
 //
@@ -9,6 +9,8 @@
 //   (c) 5000 outlined shapes
 //   (d) 110 particles burning out inside a list of 3000 objects
 //   (e) the idle picture: no objects, the input line
+//   (f) "stuff" and 20 "many": 1005 shapes of every size bouncing (circles, hexagons, boxes and
+//       stripes), outlined and filled
 
 #include <benchmark/benchmark.h>
 
@@ -203,6 +205,28 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
 }
 BENCHMARK(BM_StepD_ParticlesBurnOut)->Unit(benchmark::kMillisecond);
 
+// What a child makes by typing "stuff" and then "many" again and again: 1005 shapes that move
+// every step, of every size up to larger than the screen, circles, hexagons, boxes and stripes.
+std::vector<std::string> stuffMany(bool filled) {
+  std::vector<std::string> words;
+  if (filled) words.push_back("fill");
+  words.push_back("stuff");
+  for (int i = 0; i < 20; ++i) words.push_back("many");
+  return words;
+}
+
+void BM_StepF_StuffOutlined(benchmark::State& state) {
+  toy().prepare(stuffMany(false));
+  run(state);
+}
+BENCHMARK(BM_StepF_StuffOutlined)->Unit(benchmark::kMillisecond);
+
+void BM_StepF_StuffFilled(benchmark::State& state) {
+  toy().prepare(stuffMany(true));
+  run(state);
+}
+BENCHMARK(BM_StepF_StuffFilled)->Unit(benchmark::kMillisecond);
+
 void BM_StepE_Idle(benchmark::State& state) {
   toy().prepare({});
   run(state);
@@ -231,30 +255,40 @@ class BudgetReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      msPerStep[run.benchmark_name()] =
-          run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const double unit = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      msPerStep[run.benchmark_name()] = run.GetAdjustedCPUTime() * unit;
+      wallPerStep[run.benchmark_name()] = run.GetAdjustedRealTime() * unit;
     }
   }
 
   void summary() const {
-    std::printf("\nOne rendered step, CPU time, share of the %.1f ms budget:\n", kBudgetMs);
+    std::printf(
+        "\nOne rendered step, CPU time of the drawing thread (wall time where marked), share of "
+        "the %.1f ms budget:\n",
+        kBudgetMs);
     const struct {
       const char* name;
       const char* label;
       double target;  // share of the budget; 0: none
+      bool wall;      // the wall time (the band threads' share counted), not the CPU time
     } loads[] = {
-        {"BM_StepA_EveryEffect", "(a) 200 shapes, every effect", 0.10},
-        {"BM_StepA_PartShapes", "    of which its shapes alone", 0},
-        {"BM_StepA_PartBackgrounds", "    its backgrounds alone", 0},
-        {"BM_StepA_PartEffects", "    its effects, nothing drawn", 0},
-        {"BM_StepB_FilledGrowing", "(b) 1000 filled shapes, grow", 0},
-        {"BM_StepC_Outlined", "(c) 5000 outlined shapes", 0},
-        {"BM_StepD_ParticlesBurnOut", "(d) 110 particles dying in 3000", 0},
-        {"BM_StepE_Idle", "(e) idle: input line only", 0.01},
+        {"BM_StepA_EveryEffect", "(a) 200 shapes, every effect", 0.10, false},
+        {"BM_StepA_PartShapes", "    of which its shapes alone", 0, false},
+        {"BM_StepA_PartBackgrounds", "    its backgrounds alone", 0, false},
+        {"BM_StepA_PartEffects", "    its effects, nothing drawn", 0, false},
+        {"BM_StepB_FilledGrowing", "(b) 1000 filled shapes, grow", 0, false},
+        {"BM_StepC_Outlined", "(c) 5000 outlined shapes", 0, false},
+        {"BM_StepD_ParticlesBurnOut", "(d) 110 particles dying in 3000", 0, false},
+        {"BM_StepE_Idle", "(e) idle: input line only", 0.01, false},
+        {"BM_StepF_StuffOutlined", "(f) stuff, many x20: 1005 outlined", 0, false},
+        {"BM_StepF_StuffOutlined", "    the same, wall time", 1, true},
+        {"BM_StepF_StuffFilled", "    the same filled", 0, false},
+        {"BM_StepF_StuffFilled", "    the same filled, wall time", 1, true},
     };
     for (const auto& load : loads) {
-      const auto it = msPerStep.find(load.name);
-      if (it == msPerStep.end()) continue;
+      const auto& times = load.wall ? wallPerStep : msPerStep;
+      const auto it = times.find(load.name);
+      if (it == times.end()) continue;
       const double share = it->second / kBudgetMs;
       std::printf("  %-34s %8.3f ms  %6.2f%%", load.label, it->second, share * 100);
       if (load.target > 0) {
@@ -272,7 +306,7 @@ class BudgetReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> msPerStep;
+  std::map<std::string, double> msPerStep, wallPerStep;
 };
 
 }  // namespace

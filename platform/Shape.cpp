@@ -95,8 +95,10 @@ struct Graphics::Scratch {
   // finite.
   bool gatherLayer(const Graphics& g, size_t li, const Matrix& m);
   bool fillPixelRectangle(BitmapData& target, const PixelBox& reach, uint32_t rgb, double alpha);
-  // Draws the layer's path where it reaches one tile (at most kTile pixels on a side).
-  void drawTile(BitmapData& target, const PixelBox& tile, bool fill, double halfWidth);
+  // Draws the layer's path where it reaches one tile (at most kTile pixels on a side), in the
+  // part of the tile given.
+  void drawTile(BitmapData& target, const PixelBox& tile, const PixelBox& part, bool fill,
+                double halfWidth);
 };
 
 Graphics::Graphics() : scratch_(std::make_unique<Scratch>()) {}
@@ -277,12 +279,12 @@ bool Graphics::Scratch::fillPixelRectangle(BitmapData& target, const PixelBox& r
 
 // Draws the layer's path where it reaches the tile: cut near the tile and moved to its corner,
 // then filled or stroked into the outline, which is drawn whenever it fills up and at the end.
-void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, bool fill,
-                                 double halfWidth) {
+void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, const PixelBox& part,
+                                 bool fill, double halfWidth) {
   const Box cut{t.x0 - kCutMargin, t.y0 - kCutMargin, t.x1 + kCutMargin, t.y1 + kCutMargin};
   tile.cut(layer, fill, cut, t.x0, t.y0);
   const Path& path = tile.path;
-  const OutlineTarget to{target, t, t.x0, t.y0};
+  const OutlineTarget to{target, part, t.x0, t.y0};
   sink.outline.clear();
   if (fill && FillPieces::needed(path)) {
     pieces.fill(path, sink, to);
@@ -308,8 +310,8 @@ void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, bool fil
   sink.flush(to, fill);
 }
 
-void Graphics::renderTo(BitmapData& target, const Matrix& m,
-                        const ColorTransform* colorTransform) const {
+void Graphics::renderTo(BitmapData& target, const Matrix& m, const ColorTransform* colorTransform,
+                        const PixelBox* clip) const {
   if (target.disposed() || layers_.empty()) return;
   Scratch& s = *scratch_;
   const int W = target.width(), H = target.height();
@@ -329,9 +331,12 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     const double reach = halfWidth + 1;  // how far coverage can spread beyond the path
 
     const PixelBox box = pixelsReached(s.layer, reach, W, H);
-    if (box.empty()) continue;
+    // What is drawn of it: the tiles stay those of the whole box, each cut as it is without the
+    // clip, so that every pixel drawn comes out the same.
+    const PixelBox drawn = clip ? box.intersected(*clip) : box;
+    if (drawn.empty()) continue;
 
-    if (layer.fill && s.fillPixelRectangle(target, box, rgb, alpha)) continue;
+    if (layer.fill && s.fillPixelRectangle(target, drawn, rgb, alpha)) continue;
 
     // The source pixel for each coverage: the colour with alpha x coverage, kept while the
     // colour and alpha stay the same from one render to the next.
@@ -340,7 +345,8 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m,
     for (int ty = box.y0; ty < box.y1; ty += kTile) {
       for (int tx = box.x0; tx < box.x1; tx += kTile) {
         const PixelBox tile{tx, ty, std::min(tx + kTile, box.x1), std::min(ty + kTile, box.y1)};
-        s.drawTile(target, tile, layer.fill, halfWidth);
+        const PixelBox part = tile.intersected(drawn);
+        if (!part.empty()) s.drawTile(target, tile, part, layer.fill, halfWidth);
       }
     }
   }
@@ -360,7 +366,7 @@ size_t Graphics::keptBytes() const {
 
 void Shape::renderTo(BitmapData& target, const Matrix& matrix, const ColorTransform* colorTransform,
                      bool) const {
-  graphics.renderTo(target, matrix, colorTransform);
+  graphics.renderTo(target, matrix, colorTransform, clip ? &*clip : nullptr);
 }
 
 }  // namespace platform

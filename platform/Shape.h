@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
+#include "platform/PixelBox.h"
 
 namespace platform {
 
@@ -43,8 +45,9 @@ class Graphics {
   // Only what lands on the target is computed: the work and memory follow the part of the
   // target a shape covers, whatever its coordinates. Parts with coordinates that are not finite
   // draw nothing.
-  void renderTo(BitmapData& target, const Matrix& matrix,
-                const ColorTransform* colorTransform) const;
+  // With clip, only the target's pixels inside it are drawn, each as it is without the clip.
+  void renderTo(BitmapData& target, const Matrix& matrix, const ColorTransform* colorTransform,
+                const PixelBox* clip = nullptr) const;
 
   // One frame of the program has passed for this shape alone (shapesFrameDone counts one for
   // every shape). Shapes drawn again as they were are blended from the coverage kept for them;
@@ -102,6 +105,9 @@ void shapesFrameDone();
 class Shape : public DisplayObject {
  public:
   Graphics graphics;
+  // While set, only the pixels of a target inside this box are drawn: those come out as they do
+  // without it, the others stay as they are.
+  std::optional<PixelBox> clip;
 
   void renderTo(BitmapData& target, const Matrix& matrix, const ColorTransform* colorTransform,
                 bool smoothing) const override;

@@ -668,3 +668,92 @@ TEST(GameStepToyLoop, ATypedWordReachesThePictureThroughTheFrameLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step's shapes are drawn only where its picture shows them: the middle of "screen", or
+// nothing in a catch-up step. A step that keeps "screen" (bleed) then starts from them whole:
+// "screen", margin and all, ends as it does when every step draws it whole, as it is drawn while
+// a mirror effect is on (which changes the picture, not "screen").
+TEST_F(GameStepTest, AStepThatKeepsTheScreenFindsTheLastStepsShapesWhole) {
+  type({"fill", "stuff", "many", "many", "stripe", "stripe"});
+  const Game start = *game;
+  const std::vector<Thing> objects = Game::objects;
+  const auto screen = [] { return Gfx::images[size_t(Gfx::imageindex.at("screen"))]; };
+  for (const bool lastrendered : {true, false}) {
+    std::vector<uint32_t> shots[2];
+    for (const bool whole : {false, true}) {
+      *game = start;
+      Game::objects = objects;
+      Random::setseed(kSeed);
+      game->mirror = whole;
+      step();
+      step(lastrendered);
+      game->bleed = true;
+      step();
+      const platform::BitmapData& s = *screen();
+      shots[whole].assign(s.pixels(), s.pixels() + size_t(s.width()) * size_t(s.height()));
+    }
+    size_t differ = 0, margin = 0;
+    const platform::BitmapData& s = *screen();
+    for (size_t i = 0; i < shots[0].size(); ++i) {
+      differ += shots[0][i] != shots[1][i];
+      const int x = int(i % size_t(s.width())), y = int(i / size_t(s.width()));
+      const bool middle = x >= game->halfwidth && x < game->halfwidth + kWidth &&
+                          y >= game->halfheight && y < game->halfheight + kHeight;
+      margin += !middle && (shots[1][i] & 0xFFFFFF) != uint32_t(game->bgcol);
+    }
+    EXPECT_EQ(differ, 0u) << (lastrendered ? "after a rendered step" : "after a catch-up step");
+    EXPECT_GT(margin, 10000u) << "shapes reach the margin";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A catch-up step's picture is not shown, and nothing of it shows later either: after a catch-up
+// step the next picture is the one it is after a step that drew everything, whatever the effects
+// (a turned picture through the mirror effects does not cover all of "buffer", which the ghost
+// copy of the last picture fills).
+TEST_F(GameStepTest, NothingOfACatchUpStepShowsInTheNextPicture) {
+  const struct {
+    std::vector<std::string> words;
+    double turned;
+  } cases[] = {{{}, 0},
+               {{"mirror"}, 0},
+               {{"reflect"}, 0},
+               {{"mirror", "reflect"}, 0},
+               {{"spooky"}, 0},
+               {{"spin"}, 0},
+               {{"disco"}, 0},
+               {{"mirror", "reflect", "spooky", "spin"}, 290},
+               {{"reflect", "spooky", "spin"}, 290},
+               {{"mirror", "spooky", "spin"}, 290}};
+  type({"white", "stuff", "many", "circle", "many"});
+  const Game start = *game;
+  const std::vector<Thing> objects = Game::objects;
+  for (const auto& c : cases) {
+    std::vector<uint32_t> shots[2];
+    for (const bool catchup : {false, true}) {
+      *game = start;
+      Game::objects = objects;
+      type(c.words);
+      game->screenrotation = c.turned;
+      Random::setseed(kSeed);
+      frame();
+      if (catchup) {
+        step(false);
+      } else {
+        frame();
+      }
+      frame();
+      shots[catchup] = snapshot();
+    }
+    std::string name;
+    for (const std::string& w : c.words) name += w + " ";
+    EXPECT_EQ(shots[0], shots[1]) << name << c.turned;
+  }
+}
+
+}  // namespace

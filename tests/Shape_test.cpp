@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 #include <span>
 
@@ -167,6 +169,102 @@ TEST(Shape, OverAPictureItsPixelsBlendAsTheyAreDrawnAlone) {
           ASSERT_EQ(got.pixels()[i], want)
               << "shape " << which << ", picture " << picture << ", time " << time << ", at "
               << i % kSize << "," << i / kSize;
+        }
+      }
+    }
+  }
+}
+
+// A clip leaves every pixel inside it as the shape draws it without one, and every other pixel
+// as it was: fills and strokes, circles, boxes on whole pixels and between them, and shapes far
+// larger than the target (cut near it), each crossing the clips' edges, over a picture.
+TEST(Shape, AClipDrawsThePixelsInsideItAsWithoutItAndNoOthers) {
+  constexpr int W = 400, H = 200;
+  const platform::PixelBox clips[] = {
+      {100, 50, 300, 150}, {0, 0, W, 1}, {217, 0, 218, H}, {-50, -50, 40, 30}, {0, 0, W, H}};
+  std::mt19937 rng(7);
+  const auto u = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  const auto polygon = [&](platform::Graphics& g, int corners, double reach) {
+    const double cx = u(0, W), cy = u(0, H);
+    g.moveTo(cx + u(-reach, reach), cy + u(-reach, reach));
+    for (int i = 1; i < corners; ++i) g.lineTo(cx + u(-reach, reach), cy + u(-reach, reach));
+  };
+  const struct {
+    const char* name;
+    std::function<void(platform::Graphics&)> draw;
+  } cases[] = {
+      {"filled circle",
+       [&](platform::Graphics& g) {
+         g.beginFill(0x30C060, 0.7);
+         g.drawCircle(u(-100, W + 100), u(-100, H + 100), u(2, 300));
+       }},
+      {"ring",
+       [&](platform::Graphics& g) {
+         g.lineStyle(2, 0xE04010);
+         g.drawCircle(u(-100, W + 100), u(-100, H + 100), u(2, 300));
+       }},
+      {"filled polygon",
+       [&](platform::Graphics& g) {
+         g.beginFill(0x2040F0, 0.7);
+         polygon(g, 6, 400);
+       }},
+      {"polygon far larger than the target",
+       [&](platform::Graphics& g) {
+         g.beginFill(0xF0F020, 0.7);
+         polygon(g, 4, 30000);
+       }},
+      {"stroked polygon far larger than the target",
+       [&](platform::Graphics& g) {
+         g.lineStyle(2, 0x802080);
+         polygon(g, 7, 20000);
+       }},
+      {"box between pixels",
+       [&](platform::Graphics& g) {
+         const double x = u(-50, W), y = u(-50, H), w = u(1, 300), h = u(1, 200);
+         g.beginFill(0x10A0A0, 0.7);
+         g.moveTo(x, y);
+         g.lineTo(x + w, y);
+         g.lineTo(x + w, y + h);
+         g.lineTo(x, y + h);
+         g.lineTo(x, y);
+       }},
+      {"box on whole pixels",
+       [&](platform::Graphics& g) {
+         const double x = std::floor(u(-50, W)), y = std::floor(u(-50, H));
+         const double w = std::floor(u(1, 300)), h = std::floor(u(1, 200));
+         g.beginFill(0xA0A010, 0.7);
+         g.moveTo(x, y);
+         g.lineTo(x + w, y);
+         g.lineTo(x + w, y + h);
+         g.lineTo(x, y + h);
+         g.lineTo(x, y);
+       }},
+  };
+
+  BitmapData picture(W, H, false, 0);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) picture.setPixel32(x, y, 0xFF000000u | uint32_t(x * 613 + y * 97));
+  }
+  for (const auto& c : cases) {
+    for (int n = 0; n < 12; ++n) {
+      Shape shape;
+      c.draw(shape.graphics);
+      BitmapData whole(picture);
+      whole.draw(shape);
+      for (const platform::PixelBox& clip : clips) {
+        shape.clip = clip;
+        BitmapData part(picture);
+        part.draw(shape);
+        for (int y = 0; y < H; ++y) {
+          for (int x = 0; x < W; ++x) {
+            const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+            const BitmapData& expected = inside ? whole : picture;
+            ASSERT_EQ(part.getPixel32(x, y), expected.getPixel32(x, y))
+                << c.name << " " << n << ", clip " << clip.x0 << "," << clip.y0 << " " << clip.x1
+                << "," << clip.y1 << ", pixel " << x << "," << y;
+          }
         }
       }
     }
