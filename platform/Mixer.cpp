@@ -66,8 +66,10 @@ constexpr int kMostChannels = 512;
 constexpr double kRetryMs = 3000;
 // The ids SDL gives open audio devices are small numbers from 1.
 constexpr SDL_AudioDeviceID kMostDeviceIds = 32;
-// How long awaitDevice waits for a try to open the device, in milliseconds.
-constexpr int kMostAwaitMs = 5000;
+// How long awaitDevice waits for a try to open the device, in milliseconds: only against a
+// hang, since a test looks at what the try found next, however long the try takes (a try with
+// ALSA takes seconds in a build under ThreadSanitizer, and minutes on one busy core).
+constexpr int kMostAwaitMs = 600000;
 
 // A sound file as the mixer holds it: decoded into a chunk (an effect) or opened for streaming
 // (a song) while the device is open, and nothing but its path while it is not.

@@ -49,9 +49,9 @@ class SoundBackend {
   // closes and opens it here. It never waits for the device: a try to open it runs on a thread
   // of its own, and what it found is taken at a later call.
   virtual void checkDevice() {}
-  // Waits until the try to open the device that runs, if one does, is over (at most 5 seconds),
-  // and takes what it found as checkDevice would. For tests, which look at the device next; the
-  // event loop never waits for the device.
+  // Waits until the try to open the device that runs, if one does, is over (at most ten
+  // minutes, against a hang), and takes what it found as checkDevice would. For tests, which look
+  // at the device next; the event loop never waits for the device.
   virtual void awaitDevice() {}
 };
 

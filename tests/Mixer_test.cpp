@@ -60,7 +60,7 @@ TEST_F(MixerTest, AnEffectCompletesAtItsEndAndAStoppedOneNever) {
   auto stopped = beep->play();
   countCompletions(*stopped, &stoppedDone);
   stopped->stop();
-  EXPECT_TRUE(testsupport::pollUntil([&] { return done == 1; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(testsupport::pollUntil([&] { return done == 1; }, testsupport::kHangLimit));
   testsupport::pollUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(done, 1);
   EXPECT_EQ(stoppedDone, 0);
@@ -91,7 +91,7 @@ TEST_F(MixerTest, AStoppedSongDoesNotComplete) {
   auto replaced = song->play(30650);  // the first stops, the second plays to its end
   int replacedDone = 0;
   countCompletions(*replaced, &replacedDone);
-  EXPECT_TRUE(testsupport::pollUntil([&] { return replacedDone == 1; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(testsupport::pollUntil([&] { return replacedDone == 1; }, testsupport::kHangLimit));
   EXPECT_EQ(done, 0);
 }
 

@@ -2,10 +2,15 @@
 // the one a single thread draws, whatever the number of threads and wherever the bands fall.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/BitmapData.h"
@@ -155,6 +160,52 @@ TEST(ShapeBands, DrawsWithTheThreadsThatStarted) {
     EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
   }
   platform::setTraceSink({});
+}
+
+// One job of the pool whose every band waits until all its bands have started: no thread can
+// draw two of them, so they are drawn by as many threads as there are bands, the caller and
+// every worker of the pool. A band gives up (and so do the others) when the rest do not start
+// within the limit, which is there only against a hang: then a worker was not woken.
+struct Rendezvous {
+  std::mutex mutex;
+  std::condition_variable started;
+  int entered = 0;
+  bool gaveUp = false;
+  std::set<std::thread::id> threads;
+
+  static void band(const void* job, FT_Library, int, int bands) {
+    // The job is this object, handed through the pool as the const pointer it takes.
+    auto& r = *static_cast<Rendezvous*>(const_cast<void*>(job));
+    std::unique_lock lock(r.mutex);
+    r.threads.insert(std::this_thread::get_id());
+    ++r.entered;
+    r.started.notify_all();
+    if (!r.started.wait_for(lock, std::chrono::seconds(30),
+                            [&] { return r.entered >= bands || r.gaveUp; })) {
+      r.gaveUp = true;
+      r.started.notify_all();
+    }
+  }
+};
+
+// Every worker draws a band of every job, the first after the pool started as much as the later
+// ones, for which the workers had gone to sleep.
+TEST(ShapeBands, EveryWorkerIsWokenForEveryJob) {
+  constexpr int kThreads = 4;
+  platform::setShapeThreads(kThreads);
+  for (int job = 0; job < 4; ++job) {
+    SCOPED_TRACE(::testing::Message() << "job " << job);
+    if (job > 0) {
+      // Long enough for the workers to stop looking for the next job and sleep: the test only
+      // shows a worker that is never woken then; it passes without it as well.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Rendezvous r;
+    ASSERT_TRUE(platform::raster::runBands(&Rendezvous::band, &r, kThreads, nullptr));
+    EXPECT_FALSE(r.gaveUp) << r.entered << " of " << kThreads << " bands started";
+    EXPECT_EQ(r.threads.size(), size_t(kThreads));
+  }
+  platform::setShapeThreads(0);
 }
 
 }  // namespace

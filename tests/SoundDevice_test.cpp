@@ -70,7 +70,8 @@ class SoundDevice : public ::testing::Test {
     std::filesystem::remove(file);
   }
 
-  // A mixer in place, with the toy's sounds registered and the song started 10 s in.
+  // A mixer in place, with the toy's sounds registered and the song started 10 s in (at byte
+  // songFrom of the output, or after it: the device writes what it mixed a little later).
   void openWithTheToysSounds(SoundSystem::StartThread startThread = {}) {
     mixer = SoundSystem::makeMixer(std::move(startThread));
     mixer->awaitDevice();
@@ -78,6 +79,7 @@ class SoundDevice : public ::testing::Test {
     testsupport::resetMusic();
     Music::loadsound("beep3", 0.5);
     Music::loadsong("grabthem", 0.5);
+    songFrom = written();
     Music::play("grabthem", 10);
   }
 
@@ -88,23 +90,37 @@ class SoundDevice : public ::testing::Test {
     mixer->awaitDevice();
   }
 
-  // Waits until the device has written `seconds` of sound since it opened; the loudest sample
-  // of it, from 0 to 1.
-  double peakOfFirst(double seconds) {
-    const auto bytes = static_cast<std::uintmax_t>(seconds * 44100) * 4;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The bytes the device has written since it opened.
+  std::uintmax_t written() const {
     std::error_code ec;
-    while (std::filesystem::file_size(file, ec) < bytes && std::chrono::steady_clock::now() < end) {
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+  }
+
+  // Waits until the device has written `seconds` of sound from byte `from` on (from its opening
+  // by default); the loudest sample of it, from 0 to 1.
+  double peakOf(double seconds, std::uintmax_t from = 0) {
+    from -= from % 4;  // a whole frame
+    const auto bytes = from + static_cast<std::uintmax_t>(seconds * 44100) * 4;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangLimit;
+    while (written() < bytes && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
     std::int16_t frame[2];
     double peak = 0;
-    for (std::uintmax_t at = 0; at < bytes && in.read(reinterpret_cast<char*>(frame), sizeof frame);
-         at += sizeof frame) {
+    for (std::uintmax_t at = from;
+         at < bytes && in.read(reinterpret_cast<char*>(frame), sizeof frame); at += sizeof frame) {
       peak = std::max({peak, std::abs(frame[0] / 32768.0), std::abs(frame[1] / 32768.0)});
     }
     return peak;
+  }
+
+  // Dispatches sound completions until done(), or false against a hang.
+  template <typename F>
+  static bool waitFor(F done) {
+    return testsupport::pollUntil(done, testsupport::kHangLimit);
   }
 
   bool traced(const std::string& text) const {
@@ -118,6 +134,7 @@ class SoundDevice : public ::testing::Test {
   ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
   ScopedEnv output{"SDL_DISKAUDIOFILE", file};
   double now = 1000;
+  std::uintmax_t songFrom = 0;
   std::vector<std::string> traces;
   std::unique_ptr<platform::SoundBackend> mixer;
 };
@@ -140,13 +157,16 @@ TEST_F(SoundDevice, TheSongPlaysOnAndTheEffectsSoundAgain) {
     const SDL_AudioDeviceID device = playingDevice();
     ASSERT_NE(device, 0u);
     ASSERT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_GT(peakOfFirst(1), 0.05) << "the song is not heard at first";
+    EXPECT_GT(peakOf(1, songFrom), 0.05) << "the song is not heard at first";
+    // It has played a second, whatever the time loading took after the device opened.
+    ASSERT_TRUE(waitFor([] { return Mix_GetMusicPosition(nullptr) >= 11; }));
     Music::playsound("beep3");
     auto beep = Music::efchannel.at(0);
     int beepEnds = 0;
     beep->addEventListener("soundComplete", [&](platform::Event&) { ++beepEnds; });
     ASSERT_TRUE(beep->playing());
 
+    const double cut = Mix_GetMusicPosition(nullptr);  // or a little later
     SDL_CloseAudioDevice(device);
     poll();
     EXPECT_EQ(playingDevice(), 0u);
@@ -180,9 +200,9 @@ TEST_F(SoundDevice, TheSongPlaysOnAndTheEffectsSoundAgain) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_VolumeMusic(-1), 64);
     const double at = Mix_GetMusicPosition(nullptr);
-    EXPECT_GE(at, 11) << "the song did not play on from where it was";
-    EXPECT_LT(at, 12);
-    EXPECT_GT(peakOfFirst(0.3), 0.05) << "the song is not heard";
+    EXPECT_GE(at, cut) << "the song did not play on from where it was";
+    EXPECT_LT(at, cut + 1);
+    EXPECT_GT(peakOf(1, written()), 0.05) << "the song is not heard";
 
     // The effects were loaded again: the beep sounds on its own.
     Music::stop();
@@ -194,11 +214,12 @@ TEST_F(SoundDevice, TheSongPlaysOnAndTheEffectsSoundAgain) {
     poll();
     ASSERT_NE(playingDevice(), 0u);
     EXPECT_EQ(Mix_PlayingMusic(), 0) << "a stopped song came back";
+    const std::uintmax_t beepFrom = written();
     Music::playsound("beep3");
     auto again = Music::efchannel.at((Music::currentefchan + 15) % 16);
     EXPECT_TRUE(again->playing());
-    EXPECT_TRUE(testsupport::pollUntil([&] { return !again->playing(); }, std::chrono::seconds(3)));
-    EXPECT_GT(peakOfFirst(0.3), 0.01) << "the beep is not heard";
+    EXPECT_TRUE(waitFor([&] { return !again->playing(); }));
+    EXPECT_GT(peakOf(1, beepFrom), 0.01) << "the beep is not heard";
 
     testsupport::resetMusic();
     SoundSystem::setBackend(nullptr);
@@ -274,7 +295,7 @@ TEST_F(SoundDevice, AMixerWithoutADeviceOpensOneLater) {
   EXPECT_NEAR(Music::musicchan.at(0)->length(), 30720, 1);
   EXPECT_NEAR(Music::efchan.at(0)->length(), 220, 1);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
-  EXPECT_GT(peakOfFirst(0.3), 0.05);
+  EXPECT_GT(peakOf(1, written()), 0.05);
   ASSERT_EQ(traces.size(), 2u);
   EXPECT_NE(traces[0].find("Sound is off: no audio device ("), std::string::npos) << traces[0];
   EXPECT_NE(traces[1].find("Sound is on again"), std::string::npos) << traces[1];
@@ -316,7 +337,7 @@ TEST_F(SoundDevice, WithoutAThreadToOpenItOnTheMixerIsSilentUntilOneStarts) {
 // stopped from under the opening thread crashed it (its device thread called a function SDL
 // had cleared). The try here starts late, after the loop has been asked to end.
 TEST_F(SoundDevice, TheEndOfTheLoopWaitsForATryToOpenTheDevice) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
   platform::Lib::start([] {}, 64, 64, 30.0, 0x000000, 0, "Quorlen");
   mixer = SoundSystem::makeMixer([](std::function<void()> fn) {
     return std::thread([fn = std::move(fn)] {

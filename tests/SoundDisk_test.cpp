@@ -139,7 +139,7 @@ class SlowToStart : public platform::SoundBackend {
   // Waits until the device has mixed n more buffers.
   void waitForBuffers(int n) {
     const int until = buffers_ + n;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangLimit;
     while (buffers_ < until && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -195,7 +195,7 @@ TEST_F(SoundDisk, SoundsAreAtTheirLevelFromTheFirstSample) {
           Music::playsound("beep3");
           auto channel = Music::efchannel.at(0);
           ASSERT_TRUE(
-              testsupport::pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
+              testsupport::pollUntil([&] { return !channel->playing(); }, testsupport::kHangLimit));
         }
         resetMusic();
         SoundSystem::setBackend(mixer.get());
@@ -222,7 +222,7 @@ TEST_F(SoundDisk, OneBeepPutsItsPitchIntoTheMix) {
   for (int i = 1; i <= 12; i++) Music::loadsound("beep" + std::to_string(i));
   Music::playsound("beep3");  // E5
   auto channel = Music::efchannel.at(0);
-  ASSERT_TRUE(testsupport::pollUntil([&] { return !channel->playing(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return !channel->playing(); }, testsupport::kHangLimit));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::vector<double> out = close();
 

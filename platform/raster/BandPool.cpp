@@ -61,7 +61,8 @@ class BandPool {
           throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                   "a test stopped the thread");
         }
-        workers_.emplace_back([this] { work(); });
+        // A worker that starts after the first job came still joins it.
+        workers_.emplace_back([this, seen = generation_.load()] { work(seen); });
       } catch (const std::system_error& e) {
         startFailure_ = e.what();
         break;
@@ -109,10 +110,10 @@ class BandPool {
 #endif
   }
 
-  void work() {
+  // seen: the generation the worker was started at.
+  void work(uint64_t seen) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return;  // the other threads draw its share
-    uint64_t seen = generation_.load();
     bool lingering = false;
     while (!stop_.load()) {
       if (lingering) {

@@ -1,5 +1,7 @@
 #include "tests/support/LibraryState.h"
 
+#include <cstdlib>
+
 #include "app/Game.h"
 #include "app/Main.h"
 #include "lanthorn/Debug.h"
@@ -191,6 +193,36 @@ void resetLibrary() {
   platform::setTraceSink(nullptr);
   platform::Assets::clearCache();
   platform::Font::clearRegistry();
+}
+
+namespace {
+
+// The variables tests set: the drivers, the disk driver's file and pace, the device ALSA opens,
+// the sound server.
+constexpr const char* kDriverVariables[] = {"SDL_VIDEODRIVER",   "SDL_AUDIODRIVER",
+                                            "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY",
+                                            "AUDIODEV",          "PULSE_SERVER"};
+
+}  // namespace
+
+DriverEnvironment::DriverEnvironment() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const char* name : kDriverVariables) {
+    const char* value = std::getenv(name);
+    start_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+}
+
+void DriverEnvironment::restore() const {
+  for (const auto& [name, value] : start_) {
+    const char* now = std::getenv(name);
+    if (value && (!now || *value != now)) {
+      setenv(name, value->c_str(), 1);
+    } else if (!value && now) {
+      unsetenv(name);
+    }
+  }
 }
 
 LazyMixer::LazyMixer() {

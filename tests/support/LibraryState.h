@@ -6,7 +6,9 @@
 // bench and fuzz targets too.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Sound.h"
@@ -28,6 +30,21 @@ void resetDrawingModule();
 void resetFrameModules();
 void resetTextModule();
 void resetSoundModule();
+
+// The environment variables that choose SDL's drivers and the sound devices, as the unit tests
+// start with them: SDL's dummy video and audio drivers where the process was not given others.
+// Made once, in the unit tests' main, which puts them back before and after each test, so that
+// what a test set (Headless sets the dummy drivers) never reaches the next.
+class DriverEnvironment {
+ public:
+  // Sets the dummy drivers where none is set, and notes the variables.
+  DriverEnvironment();
+  // Puts every variable back as it was noted.
+  void restore() const;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> start_;
+};
 
 // The mixer as a process starts with it: none until the first sound needs one, then opened and
 // kept, here until the object goes (the library keeps its own for the whole process, which

@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+// How long a sound test waits for what it looks for (a sound to end, the device to write):
+// only against a hang, whatever a busy machine or a sanitiser makes of the time it takes.
+inline constexpr std::chrono::seconds kHangLimit{60};
+
 // Puts the sound module back to its start-up state: every registry and channel emptied, no fade
 // or mute in progress, then Music::init.
 void resetMusic();

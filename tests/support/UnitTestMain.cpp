@@ -12,14 +12,17 @@ namespace {
 class StartState : public ::testing::EmptyTestEventListener {
   // Before the fixture is made, and again after it is gone.
   void OnTestStart(const ::testing::TestInfo&) override {
+    environment_.restore();
     testsupport::resetLibrary();
     mixer_ = std::make_unique<testsupport::LazyMixer>();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     testsupport::resetLibrary();
     mixer_.reset();
+    environment_.restore();
   }
 
+  const testsupport::DriverEnvironment environment_;
   std::unique_ptr<testsupport::LazyMixer> mixer_;
 };
 
