@@ -1,9 +1,10 @@
 // Prints a hash of every picture of seeded runs of the whole toy, to check that a change to the
 // drawing keeps the pictures bit for bit the same: run it before and after, and compare.
 //
-//   picture_hashes [--steps N] [--seed S] [--ticks] [--shape_threads=N] [SCENE...]
+//   picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] [--shape_threads=N] [SCENE...]
 //
-// Each scene is the real start-up (headless, a 1920x1080 monitor, so a 384x216 screen) with a
+// Each scene is the real start-up (headless, a 1920x1080 monitor unless --monitor, so a 384x216
+// screen) with a
 // seeded generator (seed 4242 unless --seed), then words typed as the scene names them, then N
 // rendered steps (default 60); the hash of the backbuffer's pixels after each step is printed as
 // "SCENE STEP HASH". With --ticks the frame loop runs instead, on a fake clock that moves on by
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   int steps = 60;
   int seed = 4242;
   bool ticks = false;
+  testsupport::HeadlessOptions options;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -84,14 +86,18 @@ int main(int argc, char** argv) {
       seed = std::atoi(argv[++i]);
     } else if (a == "--ticks") {
       ticks = true;
+    } else if (a == "--monitor" && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%lfx%lf", &options.monitorWidth, &options.monitorHeight) ==
+                   2) {
+      ++i;
     } else if (a.rfind("--shape_threads=", 0) == 0) {
       platform::setShapeThreads(std::stoi(a.substr(16)));
     } else if (scenes().count(a)) {
       chosen.push_back(a);
     } else {
       std::fprintf(stderr,
-                   "usage: picture_hashes [--steps N] [--seed S] [--ticks] [--shape_threads=N] "
-                   "[SCENE...]\n");
+                   "usage: picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] "
+                   "[--shape_threads=N] [SCENE...]\n");
       return 2;
     }
   }
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
   Game::playsound = [](const std::string&) {};
   Game::exitprocess = [](int) {};
   platform::setTraceSink([](const std::string&) {});
-  testsupport::Headless app;
+  testsupport::Headless app(options);
   Main* scene = lanthorn::Scene::scenelist.at(0).as<Main>();
   const Game fresh = scene->game;
 
