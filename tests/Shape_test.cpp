@@ -191,6 +191,13 @@ TEST(Shape, AClipDrawsThePixelsInsideItAsWithoutItAndNoOthers) {
     g.moveTo(cx + u(-reach, reach), cy + u(-reach, reach));
     for (int i = 1; i < corners; ++i) g.lineTo(cx + u(-reach, reach), cy + u(-reach, reach));
   };
+  const auto box = [](platform::Graphics& g, double x, double y, double w, double h) {
+    g.moveTo(x, y);
+    g.lineTo(x + w, y);
+    g.lineTo(x + w, y + h);
+    g.lineTo(x, y + h);
+    g.lineTo(x, y);
+  };
   const struct {
     const char* name;
     std::function<void(platform::Graphics&)> draw;
@@ -224,22 +231,14 @@ TEST(Shape, AClipDrawsThePixelsInsideItAsWithoutItAndNoOthers) {
        [&](platform::Graphics& g) {
          const double x = u(-50, W), y = u(-50, H), w = u(1, 300), h = u(1, 200);
          g.beginFill(0x10A0A0, 0.7);
-         g.moveTo(x, y);
-         g.lineTo(x + w, y);
-         g.lineTo(x + w, y + h);
-         g.lineTo(x, y + h);
-         g.lineTo(x, y);
+         box(g, x, y, w, h);
        }},
       {"box on whole pixels",
        [&](platform::Graphics& g) {
          const double x = std::floor(u(-50, W)), y = std::floor(u(-50, H));
          const double w = std::floor(u(1, 300)), h = std::floor(u(1, 200));
          g.beginFill(0xA0A010, 0.7);
-         g.moveTo(x, y);
-         g.lineTo(x + w, y);
-         g.lineTo(x + w, y + h);
-         g.lineTo(x, y + h);
-         g.lineTo(x, y);
+         box(g, x, y, w, h);
        }},
   };
 
