@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/PixelBlend.h"
 #include "platform/PixelSample.h"
+#include "platform/raster/PendingShapes.h"
 
 namespace platform {
 
@@ -47,7 +48,57 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
   changes_ = bounds();
 }
 
+BitmapData::~BitmapData() = default;
+
+BitmapData::BitmapData(const BitmapData& other)
+    : width_(other.width_),
+      height_(other.height_),
+      transparent_(other.transparent_),
+      pixels_((other.settle(), other.pixels_)),
+      settled_(other.settled_),
+      dirty_(other.dirty_),
+      tracked_(other.tracked_),
+      changes_(other.changes_) {}
+
+BitmapData& BitmapData::operator=(const BitmapData& other) {
+  if (this == &other) return *this;
+  other.settle();
+  // What waits here is drawn over by the copy: it goes.
+  if (pending_) pending_->clear();
+  unsettled_ = false;
+  width_ = other.width_;
+  height_ = other.height_;
+  transparent_ = other.transparent_;
+  pixels_ = other.pixels_;
+  settled_ = other.settled_;
+  dirty_ = other.dirty_;
+  tracked_ = other.tracked_;
+  changes_ = other.changes_;
+  return *this;
+}
+
+BitmapData::BitmapData(BitmapData&& other) noexcept = default;
+BitmapData& BitmapData::operator=(BitmapData&& other) noexcept = default;
+
+raster::PendingShapes& BitmapData::pendingShapes() {
+  if (!pending_) pending_ = std::make_unique<raster::PendingShapes>();
+  unsettled_ = true;
+  return *pending_;
+}
+
+void BitmapData::settleShapes() const {
+  unsettled_ = false;
+  if (!pending_ || pending_->empty()) return;
+  // Waiting shapes are only ever added to a surface that can be written: a const one has none.
+  auto* pixels = const_cast<uint32_t*>(pixels_.data());
+  if (!pending_->blend(pixels, size_t(width_), !transparent_)) {
+    throw Error("Cannot draw a shape: the rasteriser failed on it");
+  }
+}
+
 void BitmapData::dispose() {
+  if (pending_) pending_->clear();
+  unsettled_ = false;
   pixels_.clear();
   pixels_.shrink_to_fit();
   width_ = 0;
@@ -56,6 +107,7 @@ void BitmapData::dispose() {
 }
 
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
+  settle();
   if (!transparent_) argb |= 0xFF000000u;
   const int x0 = std::max(0, truncToInt(r.x));
   const int y0 = std::max(0, truncToInt(r.y));
@@ -89,11 +141,13 @@ uint32_t BitmapData::getPixel(int x, int y) const {
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
+  settle();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return pixels_[size_t(y) * size_t(width_) + size_t(x)];
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  settle();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (!transparent_) argb |= 0xFF000000u;
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = argb;
@@ -117,6 +171,7 @@ uint32_t BitmapData::blendUnder(uint32_t dst, uint32_t src) {
 }
 
 void BitmapData::blendPixel(int x, int y, uint32_t argb, double coverage) {
+  settle();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (coverage < 1.0) {
     if (!(coverage > 0)) return;
@@ -130,6 +185,8 @@ void BitmapData::blendPixel(int x, int y, uint32_t argb, double coverage) {
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect,
                             const Point& destPoint, bool mergeAlpha) {
+  source.settle();
+  settle();
   int64_t sx = truncToInt(sourceRect.x), sy = truncToInt(sourceRect.y);
   int64_t w = truncToInt(sourceRect.width), h = truncToInt(sourceRect.height);
   int64_t dx = truncToInt(destPoint.x), dy = truncToInt(destPoint.y);
@@ -224,6 +281,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 
 void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
                       const ColorTransform* colorTransform, bool smoothing) {
+  source.settle();
+  settle();
   if (source.disposed() || disposed()) return;
   if (&source == this) {
     // Drawing a surface into itself reads the picture as it was before the draw.
@@ -365,6 +424,7 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix,
 }
 
 int BitmapData::thresholdEquals(uint32_t match, uint32_t replacement) {
+  settle();
   int count = 0;
   if (!transparent_) replacement |= 0xFF000000u;
   for (uint32_t& p : pixels_) {

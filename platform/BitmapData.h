@@ -12,6 +12,9 @@
 namespace platform {
 
 class DisplayObject;
+namespace raster {
+class PendingShapes;
+}
 
 // A pixel surface of straight (not premultiplied) 0xAARRGGBB pixels. A transparent pixel keeps
 // its colour bits. An opaque surface (transparent == false) has alpha 0xFF everywhere: every
@@ -23,10 +26,19 @@ class DisplayObject;
 // a copy between two surfaces settled alike copies only what is dirty in either. Every write
 // grows the dirty box; a whole clear empties it. Separately it keeps the box written since the
 // presenter last looked (takeChanges), so that only that box is compared with what is shown.
+//
+// Shapes drawn onto a surface may wait to be blended into it together (pendingShapes): every
+// read and write of its pixels below blends them first (settle), so none is ever seen missing.
 class BitmapData {
  public:
   // Throws ArgumentError for a size of 0 or less, or one too large to allocate sensibly.
   BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+  ~BitmapData();
+  // A copy has the pixels with the waiting shapes blended in.
+  BitmapData(const BitmapData& other);
+  BitmapData& operator=(const BitmapData& other);
+  BitmapData(BitmapData&& other) noexcept;
+  BitmapData& operator=(BitmapData&& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -74,8 +86,23 @@ class BitmapData {
 
   // Direct access for the blending code of shapes, text and the display. A writer through it
   // must report what it wrote with markDirty, or clears and copies may leave it standing.
-  uint32_t* pixels() { return pixels_.data(); }
-  const uint32_t* pixels() const { return pixels_.data(); }
+  uint32_t* pixels() {
+    settle();
+    return pixels_.data();
+  }
+  const uint32_t* pixels() const {
+    settle();
+    return pixels_.data();
+  }
+
+  // The shapes drawn onto the surface that wait to be blended into it (for the shapes' own
+  // drawing code, which marks what they reach dirty as it adds them).
+  raster::PendingShapes& pendingShapes();
+  // Blends the waiting shapes into the pixels; throws platform::Error when the rasteriser fails
+  // on one.
+  void settle() const {
+    if (unsettled_) settleShapes();
+  }
 
   // Blends one straight-alpha colour over the pixel at (x, y), source-over, with the source
   // alpha scaled by coverage (0..1). Outside the surface nothing happens.
@@ -126,6 +153,7 @@ class BitmapData {
  private:
   // blend over a pixel that is not opaque.
   static uint32_t blendUnder(uint32_t dst, uint32_t src);
+  void settleShapes() const;
 
   int width_ = 0;
   int height_ = 0;
@@ -135,6 +163,10 @@ class BitmapData {
   PixelBox dirty_;
   bool tracked_ = true;
   mutable PixelBox changes_;
+  // The shapes that wait (kept, empty, once there were some: its buffers are used again), and
+  // whether any may wait.
+  std::unique_ptr<raster::PendingShapes> pending_;
+  mutable bool unsettled_ = false;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

@@ -1,10 +1,12 @@
-// Large shapes are drawn in bands of rows on several threads: the picture must be bit for bit
-// the one a single thread draws, whatever the number of threads and wherever the bands fall.
+// The shapes drawn onto a surface are blended in bands of rows on several threads: the picture
+// must be bit for bit the one a single thread draws, whatever the number of threads, wherever
+// the bands fall and whatever uses the surface between shapes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -131,6 +133,120 @@ TEST(ShapeBands, ManyThreadsDrawWhatOneDraws) {
       }
     }
   }
+}
+
+// With threads to blend them, shapes wait on their surface and are blended together when its
+// pixels are next used. Every use between two runs of shapes, read or write, of this surface
+// or from it into another, must find the shapes drawn before it blended and come before those
+// drawn after it: the pictures are the ones a single thread draws, blending each shape at once.
+TEST(ShapeBands, EveryUseOfThePixelsComesInItsPlaceAmongTheShapes) {
+  using Op = std::function<void(BitmapData & bmp, BitmapData & other)>;
+  const platform::Rectangle part{30, 20, 200, 150};
+  const struct {
+    const char* name;
+    Op op;
+  } cases[] = {
+      {"fillRect", [&](BitmapData& b, BitmapData&) { b.fillRect(part, 0xFF204060u); }},
+      {"a clear of the whole surface",
+       [](BitmapData& b, BitmapData&) { b.fillRect(b.rect(), 0xFF000000u); }},
+      {"setPixel32",
+       [](BitmapData& b, BitmapData&) {
+         for (int x = 0; x < kWidth; x += 3) b.setPixel32(x, (x * 7) % kHeight, 0xFFFFFFFFu);
+       }},
+      {"blendPixel",
+       [](BitmapData& b, BitmapData&) {
+         for (int x = 0; x < kWidth; x += 3) b.blendPixel(x, (x * 5) % kHeight, 0x80FF0000u);
+       }},
+      {"getPixel32, kept in the other",
+       [](BitmapData& b, BitmapData& o) {
+         for (int x = 0; x < kWidth; x += 2) o.setPixel32(x, 7, b.getPixel32(x, (x * 3) % kHeight));
+       }},
+      {"pixels(), written through",
+       [](BitmapData& b, BitmapData&) {
+         uint32_t* p = b.pixels();
+         for (int i = 0; i < kWidth * kHeight; i += 97) p[i] ^= 0x00FFFFFFu;
+         b.markDirty(b.bounds());
+       }},
+      {"copyPixels into it",
+       [&](BitmapData& b, BitmapData& o) {
+         b.copyPixels(o, part, {10, 10}, true);
+       }},
+      {"copyPixels out of it",
+       [&](BitmapData& b, BitmapData& o) {
+         o.copyPixels(b, part, {40, 5});
+       }},
+      {"copyPixels within it",
+       [&](BitmapData& b, BitmapData&) {
+         b.copyPixels(b, part, {3, 9});
+       }},
+      {"draw of another into it",
+       [](BitmapData& b, BitmapData& o) {
+         const Matrix m{0.5, 0.2, -0.2, 0.5, 60, 10};
+         b.draw(o, &m, nullptr, true);
+       }},
+      {"draw of it into another",
+       [](BitmapData& b, BitmapData& o) {
+         const Matrix m{0.7, 0, 0, 0.7, 5, 5};
+         o.draw(b, &m);
+       }},
+      {"draw of it into itself",
+       [](BitmapData& b, BitmapData&) {
+         const Matrix m{-1, 0, 0, 1, kWidth, 0};
+         b.draw(b, &m);
+       }},
+      {"thresholdEquals",
+       [](BitmapData& b, BitmapData&) { b.thresholdEquals(0xFF102030u, 0xFFFFFF00u); }},
+      {"a copy, drawn into the other",
+       [](BitmapData& b, BitmapData& o) {
+         const BitmapData copy(b);
+         o.copyPixels(copy, copy.rect(), {0, 0});
+       }},
+      {"assigned over the other", [](BitmapData& b, BitmapData& o) { o = b; }},
+  };
+  const auto before = seededShapes(31, 40);
+  const auto after = seededShapes(32, 40);
+  auto run = [&](int threads, const Op& op) {
+    platform::setShapeThreads(threads);
+    BitmapData bmp(kWidth, kHeight, false, 0xFF102030u);
+    BitmapData other(kWidth, kHeight, true, 0x40808080u);
+    for (const auto& shape : after) other.draw(*shape);
+    for (const auto& shape : before) bmp.draw(*shape);
+    op(bmp, other);
+    for (const auto& shape : after) bmp.draw(*shape);
+    std::vector<uint32_t> pixels;
+    for (const BitmapData* b : {&bmp, &other}) {
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) pixels.push_back(b->getPixel32(x, y));
+      }
+    }
+    platform::setShapeThreads(0);
+    return pixels;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> one = run(1, c.op);
+    EXPECT_TRUE(run(4, c.op) == one) << "the picture differs from one thread's";
+  }
+}
+
+// So many shapes that they are blended before the surface is used: the picture is the same.
+TEST(ShapeBands, ManyWaitingShapesAreBlendedOnTheWay) {
+  auto draw = [](int threads) {
+    platform::setShapeThreads(threads);
+    Shape dot;
+    BitmapData bmp(kWidth, kHeight, true, 0);
+    for (int i = 0; i < 70000; ++i) {
+      dot.graphics.clear();
+      dot.graphics.beginFill(uint32_t(i) * 2654435761u & 0xFFFFFF, 0.5);
+      dot.graphics.drawCircle(i % kWidth + 0.3, (i / kWidth) % kHeight + 0.6, 1.4);
+      dot.graphics.endFill();
+      bmp.draw(dot);
+    }
+    std::vector<uint32_t> pixels(bmp.pixels(), bmp.pixels() + kWidth * kHeight);
+    platform::setShapeThreads(0);
+    return pixels;
+  };
+  EXPECT_TRUE(draw(3) == draw(1));
 }
 
 // A thread of the pool that cannot start, as under a limit on a user's tasks: the shapes are

@@ -25,11 +25,9 @@ namespace raster {
 
 namespace {
 
-// Large shapes are drawn in horizontal bands on several threads at once, at most this many.
+// The shapes of a picture are blended in horizontal bands on several threads at once, at most
+// this many.
 constexpr int kMaxThreads = 8;
-// A worker that has drawn a band looks this long for the next shape before it sleeps (shapes
-// come one after the other while a picture is drawn; none come while the toy idles).
-constexpr auto kWorkerLinger = std::chrono::microseconds(50);
 
 // The cores this process may run on, at most kMaxThreads.
 int defaultThreads() {
@@ -43,11 +41,10 @@ int defaultThreads() {
   return std::clamp(n, 1, kMaxThreads);
 }
 
-// Threads that draw the bands of one shape at a time, together with the thread that asks.
-// Each worker has its own rasteriser; the outline is only read while the bands are drawn.
-// Shapes come one after the other, tens of microseconds apart, while a picture is drawn: a
-// worker that has drawn a band keeps looking for the next shape a little while, then sleeps
-// until one comes (so none of them runs while the toy idles).
+// Threads that draw the bands of one job at a time, together with the thread that asks. Each
+// worker has its own rasteriser; the job is only read while the bands are drawn. A job comes
+// once or twice a picture: between them the workers sleep (so none of them runs while the toy
+// idles).
 class BandPool {
  public:
   // Starts threads - 1 workers, or as many as the system lets start (a task limit may stop
@@ -93,7 +90,8 @@ class BandPool {
     generation_.fetch_add(1);
     generation_.notify_all();
     for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i, bands);
-    // No worker joins from now on; wait for those that did to finish their bands.
+    // No worker joins from now on; wait for those that did to finish their bands (mostly the
+    // last band or two: a short look before sleeping).
     open_.store(false);
     const auto until = std::chrono::steady_clock::now() + kCallerSpin;
     while (active_.load() != 0 && std::chrono::steady_clock::now() < until) pause();
@@ -114,13 +112,7 @@ class BandPool {
   void work(uint64_t seen) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return;  // the other threads draw its share
-    bool lingering = false;
     while (!stop_.load()) {
-      if (lingering) {
-        const auto until = std::chrono::steady_clock::now() + kWorkerLinger;
-        while (generation_.load() == seen && std::chrono::steady_clock::now() < until) pause();
-        lingering = false;
-      }
       generation_.wait(seen);
       seen = generation_.load();
       // Join the job only while it is open: its fields stay as they are until every thread
@@ -130,10 +122,7 @@ class BandPool {
         const BandFn fn = fn_;
         const void* job = job_;
         const int bands = bands_;
-        for (int i; (i = next_.fetch_add(1)) < bands;) {
-          fn(job, library, i, bands);
-          lingering = true;
-        }
+        for (int i; (i = next_.fetch_add(1)) < bands;) fn(job, library, i, bands);
       }
       if (active_.fetch_sub(1) == 1) active_.notify_all();
     }
@@ -193,14 +182,21 @@ BandPool* bandPool(BandPoolState& s) {
 
 }  // namespace
 
-bool runBands(BandFn fn, const void* job, int maxBands, FT_Library library) {
+bool runBands(BandFn fn, const void* job, int bands, FT_Library library) {
   BandPoolState& state = bandPoolState();
-  // Another thread drawing a shape at the same time draws its own alone.
+  // Another thread drawing at the same time draws its own alone.
   std::unique_lock lock(state.mutex, std::try_to_lock);
   BandPool* pool = lock ? bandPool(state) : nullptr;
   if (!pool) return false;
-  pool->run(fn, job, std::min(maxBands, pool->threads()), library);
+  pool->run(fn, job, bands, library);
   return true;
+}
+
+int shapeThreads() {
+  BandPoolState& state = bandPoolState();
+  std::lock_guard lock(state.mutex);
+  BandPool* pool = bandPool(state);
+  return pool ? pool->threads() : 1;
 }
 
 }  // namespace raster
@@ -214,7 +210,7 @@ void failShapeThreadStart(int worker) {
   raster::BandPoolState& s = raster::bandPoolState();
   std::lock_guard lock(s.mutex);
   s.failingWorker = std::max(worker, 0);
-  s.poolFor = 0;  // a new pool for the next shape drawn in bands
+  s.poolFor = 0;  // a new pool for the next shapes drawn
 }
 
 }  // namespace platform

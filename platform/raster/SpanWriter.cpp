@@ -95,7 +95,7 @@ void recordSpans(int y, int count, const FT_Span* spans, void* user) {
   for (int i = 0; i < count; ++i) {
     rec.spans.push_back({short(spans[i].x - r.dx), spans[i].len, spans[i].coverage});
   }
-  blendSpans(y, count, spans, &r.writer);
+  if (r.writer.pixels) blendSpans(y, count, spans, &r.writer);
 }
 
 // Rasterises the outline into the clip box (in the outline's pixels). The rasteriser stops at a
@@ -126,15 +126,21 @@ bool render(FT_Library library, FT_Outline& outline, FT_Raster_Params& params, R
 // what the rasteriser gives with the box as its clip: it clips whole rows, and pixels left of the
 // clip still add their cover to those right of it.
 void replaySpans(const SpanRecord& rec, const PixelBox& box, const SpanWriter& w) {
+  replaySpans(rec.calls.data(), rec.calls.size(), rec.spans.data(), rec.width, box, w);
+}
+
+void replaySpans(const SpanRecord::Call* calls, size_t count, const FT_Span* kept, int width,
+                 const PixelBox& box, const SpanWriter& w) {
   void* user = const_cast<SpanWriter*>(&w);
   const int cx0 = box.x0 - w.ox, cx1 = box.x1 - w.ox;
   const int cy0 = box.y0 - w.oy, cy1 = box.y1 - w.oy;
-  const bool wholeRows = cx0 <= 0 && rec.width <= cx1;
+  const bool wholeRows = cx0 <= 0 && width <= cx1;
   constexpr int kCut = 32;
   FT_Span cut[kCut];
-  for (const SpanRecord::Call& call : rec.calls) {
+  for (size_t c = 0; c < count; ++c) {
+    const SpanRecord::Call& call = calls[c];
     if (call.y < cy0 || call.y >= cy1) continue;
-    const FT_Span* spans = &rec.spans[call.first];
+    const FT_Span* spans = &kept[call.first];
     if (wholeRows) {
       blendSpans(call.y, int(call.count), spans, user);
       continue;
@@ -174,6 +180,20 @@ bool blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage
     if (!render(library, strip, params, writer, {x0, top, x1, bottom})) return false;
   }
   return true;
+}
+
+bool blendOutline(FT_Library library, const FT_Outline& outline, int top, int bottom,
+                  const PixelBox& box, const SpanWriter& w) {
+  const int y0 = std::max(box.y0 - w.oy, top), y1 = std::min(box.y1 - w.oy, bottom);
+  if (y0 >= y1) return true;
+  FT_Raster_Params params{};
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  RasterWriter writer{w, nullptr, 0, 0};
+  params.gray_spans = rasterSpans;
+  params.user = &writer;
+  // The rasteriser only reads the outline.
+  FT_Outline o = outline;
+  return render(library, o, params, writer, {box.x0 - w.ox, y0, box.x1 - w.ox, y1});
 }
 
 }  // namespace platform::raster

@@ -29,9 +29,18 @@ struct SpanWriter {
 // what the rasteriser gives with the box as its clip: it clips whole rows, and pixels left of the
 // clip still add their cover to those right of it.
 void replaySpans(const SpanRecord& rec, const PixelBox& box, const SpanWriter& w);
+// The same for spans kept elsewhere: count calls, whose spans are numbered from spans.
+void replaySpans(const SpanRecord::Call* calls, size_t count, const FT_Span* spans, int width,
+                 const PixelBox& box, const SpanWriter& w);
 
-// Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser;
-// false when the rasteriser fails.
+// Blends the spans of the outline, its origin at (w.ox, w.oy), in the box, only in its rows
+// [top, bottom) (from the origin); false when the rasteriser fails.
+bool blendOutline(FT_Library library, const FT_Outline& outline, int top, int bottom,
+                  const PixelBox& box, const SpanWriter& w);
+
+// Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser,
+// keeping them where the coverage says (with w.pixels null they are only kept); false when the
+// rasteriser fails.
 bool blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage,
                const SpanWriter& w);
 

@@ -1,0 +1,241 @@
+#include "platform/raster/PendingShapes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include "platform/PixelBlend.h"
+#include "platform/raster/BandPool.h"
+#include "platform/raster/SpanWriter.h"
+
+namespace platform::raster {
+
+namespace {
+
+// Less work than this (in pixels of the shapes' boxes, see cutBands) is blended by the thread
+// that draws alone: waking the others would cost more than they save.
+constexpr int64_t kMinWorkForBands = 160 * 160;
+// Each band has at least this many rows: a shape is rasterised once for every band it reaches,
+// and the rasteriser walks its edges that cross the band over their whole length.
+constexpr int kMinBandRows = 8;
+// Bands to a thread, so that one that finishes early takes another band.
+constexpr int kBandsPerThread = 2;
+// The work of one shape's row beside its pixels: the rasteriser's set-up and the walk of its
+// edges, in pixels.
+constexpr int64_t kRowWork = 24;
+// So much waiting is blended at once, without waiting for the surface to be used.
+constexpr size_t kMaxItems = 1 << 16;
+constexpr size_t kMaxPoints = size_t(1) << 22;
+constexpr size_t kMaxSpans = size_t(1) << 22;
+
+// The rasteriser of the thread that blends the shapes beside the pool's.
+FT_Library callerLibrary() {
+  struct Library {
+    FT_Library library = nullptr;
+    Library() {
+      if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~Library() {
+      if (library) FT_Done_FreeType(library);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+  };
+  thread_local Library own;
+  return own.library;
+}
+
+}  // namespace
+
+// What the bands of one blend share.
+struct PendingShapes::Job {
+  const PendingShapes* shapes;
+  uint32_t* pixels;
+  size_t stride;
+  bool opaque;
+  const int* cuts;  // band i holds the rows [cuts[i], cuts[i + 1])
+  std::atomic<bool>* failed;
+
+  static void band(const void* job, FT_Library library, int i, int) {
+    const Job& j = *static_cast<const Job*>(job);
+    if (!j.shapes->blendBand(library, j, j.cuts[i], j.cuts[i + 1])) j.failed->store(true);
+  }
+};
+
+uint32_t PendingShapes::addTable(const uint32_t (&sources)[256]) {
+  // Shapes drawn one after the other mostly share their colour.
+  const size_t n = tables_.size();
+  if (n >= 256 && std::memcmp(&tables_[n - 256], sources, sizeof sources) == 0) {
+    return uint32_t(n - 256);
+  }
+  tables_.insert(tables_.end(), sources, sources + 256);
+  return uint32_t(n);
+}
+
+void PendingShapes::addPiece(const FT_Outline& o, int top, int bottom) {
+  pieces_.push_back({uint32_t(points_.size()), uint32_t(o.n_points), uint32_t(contours_.size()),
+                     uint32_t(o.n_contours), o.flags, top, bottom});
+  points_.insert(points_.end(), o.points, o.points + o.n_points);
+  tags_.insert(tags_.end(), o.tags, o.tags + o.n_points);
+  contours_.insert(contours_.end(), o.contours, o.contours + o.n_contours);
+}
+
+void PendingShapes::addSpans(Item& item, const SpanRecord& record) {
+  item.kind = Kind::kSpans;
+  item.first = uint32_t(calls_.size());
+  item.count = uint32_t(record.calls.size());
+  item.firstSpan = uint32_t(spans_.size());
+  calls_.insert(calls_.end(), record.calls.begin(), record.calls.end());
+  spans_.insert(spans_.end(), record.spans.begin(), record.spans.end());
+}
+
+bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
+                        const uint32_t (&sources)[256]) {
+  if (box.empty()) return true;
+  Item item;
+  item.box = box;
+  item.ox = coverage.ox;
+  item.oy = coverage.oy;
+  if (!coverage.outline) {
+    item.source = sources[255];
+    items_.push_back(item);
+    return true;
+  }
+  if (coverage.replay) {
+    item.width = coverage.replay->width;
+    addSpans(item, *coverage.replay);
+  } else if (coverage.record) {
+    // Kept now (on this thread, where the spans are kept), blended from what was kept.
+    const SpanWriter keepOnly{nullptr, 0, coverage.ox, coverage.oy, false, sources, box.y1};
+    if (!raster::blendRows(coverage.library, box, coverage, keepOnly)) return false;
+    item.ox += coverage.recordX;
+    item.oy += coverage.recordY;
+    // The spans lie within the box: none reaches further right than it.
+    item.width = box.x1 - item.ox;
+    addSpans(item, *coverage.record);
+  } else {
+    item.kind = Kind::kOutline;
+    item.first = uint32_t(pieces_.size());
+    if (coverage.strips) {
+      const OutlineStrips& strips = *coverage.strips;
+      for (int s = 0; s < strips.count(); ++s) {
+        if (strips.bottom(s) <= box.y0 - item.oy || strips.top(s) >= box.y1 - item.oy) continue;
+        addPiece(strips.outline(s), strips.top(s), strips.bottom(s));
+      }
+    } else {
+      addPiece(*coverage.outline, INT_MIN, INT_MAX);
+    }
+    item.count = uint32_t(pieces_.size()) - item.first;
+  }
+  item.source = addTable(sources);
+  items_.push_back(item);
+  return true;
+}
+
+bool PendingShapes::full() const {
+  return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;
+}
+
+void PendingShapes::clear() {
+  items_.clear();
+  pieces_.clear();
+  points_.clear();
+  tags_.clear();
+  contours_.clear();
+  calls_.clear();
+  spans_.clear();
+  tables_.clear();
+}
+
+bool PendingShapes::blendBand(FT_Library library, const Job& job, int y0, int y1) const {
+  bool ok = true;
+  for (const Item& item : items_) {
+    const PixelBox box{item.box.x0, std::max(item.box.y0, y0), item.box.x1,
+                       std::min(item.box.y1, y1)};
+    if (box.empty()) continue;
+    if (item.kind == Kind::kFull) {
+      for (int y = box.y0; y < box.y1; ++y) {
+        pixelblend::blendSpan(job.pixels + size_t(y) * job.stride + size_t(box.x0), item.source,
+                              box.x1 - box.x0, job.opaque);
+      }
+      continue;
+    }
+    const SpanWriter w{job.pixels, job.stride, item.ox, item.oy, job.opaque, &tables_[item.source],
+                       box.y1};
+    if (item.kind == Kind::kSpans) {
+      replaySpans(&calls_[item.first], item.count, &spans_[item.firstSpan], item.width, box, w);
+      continue;
+    }
+    for (uint32_t p = item.first; p < item.first + item.count; ++p) {
+      const Piece& piece = pieces_[p];
+      FT_Outline o{};
+      o.n_points = short(piece.points);
+      o.n_contours = short(piece.contours);
+      // The rasteriser only reads the outline.
+      o.points = const_cast<FT_Vector*>(&points_[piece.firstPoint]);
+      o.tags = const_cast<char*>(&tags_[piece.firstPoint]);
+      o.contours = const_cast<short*>(&contours_[piece.firstContour]);
+      o.flags = piece.flags;
+      ok = (library && blendOutline(library, o, piece.top, piece.bottom, box, w)) && ok;
+    }
+  }
+  return ok;
+}
+
+int64_t PendingShapes::cutBands(int bands, std::vector<int>& cuts) const {
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const Item& item : items_) {
+    top = std::min(top, item.box.y0);
+    bottom = std::max(bottom, item.box.y1);
+  }
+  cuts.clear();
+  if (top >= bottom) return 0;
+  // The work of each row: the pixels of the shapes' boxes in it, and each shape's own.
+  const int rows = bottom - top;
+  rowWork_.assign(size_t(rows) + 1, 0);
+  for (const Item& item : items_) {
+    const int64_t work = (item.box.x1 - item.box.x0) + kRowWork;
+    rowWork_[size_t(item.box.y0 - top)] += work;
+    rowWork_[size_t(item.box.y1 - top)] -= work;
+  }
+  int64_t total = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (r > 0) rowWork_[size_t(r)] += rowWork_[size_t(r) - 1];
+    total += rowWork_[size_t(r)];
+  }
+  bands = std::clamp(rows / kMinBandRows, 1, bands);
+  cuts.push_back(top);
+  int64_t done = 0;
+  int r = 0;
+  for (int b = 1; b < bands; ++b) {
+    // The band ends where the work so far reaches its share, and holds its rows at least.
+    const int64_t goal = total * b / bands;
+    const int least = cuts.back() + kMinBandRows;
+    while (r < rows && (done < goal || top + r < least)) done += rowWork_[size_t(r++)];
+    if (top + r + kMinBandRows > bottom) break;
+    cuts.push_back(top + r);
+  }
+  cuts.push_back(bottom);
+  return total;
+}
+
+bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
+  if (items_.empty()) return true;
+  std::atomic<bool> failed{false};
+  const int threads = shapeThreads();
+  const int64_t work = cutBands(threads * kBandsPerThread, cuts_);
+  const Job job{this, pixels, stride, opaque, cuts_.data(), &failed};
+  const int bands = int(cuts_.size()) - 1;
+  bool ok = true;
+  if (bands > 0) {
+    if (threads < 2 || bands < 2 || work < kMinWorkForBands ||
+        !runBands(Job::band, &job, bands, callerLibrary())) {
+      ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());
+    }
+  }
+  clear();
+  return ok && !failed.load();
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,87 @@
+#pragma once
+
+// The shapes drawn onto a surface that wait to be blended into it, all of them at once, on the
+// pool's threads.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/PixelBox.h"
+#include "platform/raster/Coverage.h"
+#include "platform/raster/SpanRecord.h"
+
+namespace platform::raster {
+
+// The shapes drawn onto one surface since its pixels were last used, in the order they were
+// drawn, each with a copy of all it is blended from (its outline, the spans kept of it, its
+// colour table). They are blended together when anything next reads or writes the surface's
+// pixels: its rows are cut into bands, each band is drawn by one thread, shape after shape in
+// their order, so every pixel comes out as if each shape had been blended as it was drawn (what
+// the rasteriser gives a pixel does not depend on the rows it is asked for). One handing-out
+// of bands a picture instead of one a shape: the threads sleep between pictures.
+class PendingShapes {
+ public:
+  // Adds a shape whose coverage reaches the box (within the surface). An outline that the
+  // coverage keeps the spans of is rasterised now, into them, and its spans are blended later:
+  // false, with nothing added, when the rasteriser fails on it.
+  bool add(const PixelBox& box, const Coverage& coverage, const uint32_t (&sources)[256]);
+
+  bool empty() const { return items_.empty(); }
+  // Whether so much waits that it is blended now rather than later.
+  bool full() const;
+  // Blends every shape into the pixels (a surface stride pixels wide; opaque: one whose alpha
+  // stays 0xFF) and empties the list; false when the rasteriser failed on a shape (the others
+  // are blended).
+  bool blend(uint32_t* pixels, size_t stride, bool opaque);
+  void clear();
+
+ private:
+  enum class Kind : unsigned char { kFull, kOutline, kSpans };
+  // One shape: its box on the surface and where the origin of its outline or spans lies.
+  struct Item {
+    PixelBox box;
+    int ox = 0, oy = 0;
+    Kind kind = Kind::kFull;
+    // kFull: the source pixel; else the first of its colour table in tables_.
+    uint32_t source = 0;
+    // kOutline: its pieces in pieces_; kSpans: its calls in calls_ (their spans numbered from
+    // firstSpan in spans_), the spans reaching width pixels right of the origin.
+    uint32_t first = 0, count = 0;
+    uint32_t firstSpan = 0;
+    int width = 0;
+  };
+  // An outline, or a strip of one, with the rows it is drawn in (from the origin).
+  struct Piece {
+    uint32_t firstPoint, points, firstContour, contours;
+    int flags;
+    int top, bottom;
+  };
+  struct Job;
+
+  uint32_t addTable(const uint32_t (&sources)[256]);
+  void addPiece(const FT_Outline& o, int top, int bottom);
+  void addSpans(Item& item, const SpanRecord& record);
+  // Blends the shapes into the rows [y0, y1).
+  bool blendBand(FT_Library library, const Job& job, int y0, int y1) const;
+  // Cuts the rows the shapes reach into bands of about the same work; returns how much work
+  // there is, in pixels.
+  int64_t cutBands(int bands, std::vector<int>& cuts) const;
+
+  std::vector<Item> items_;
+  std::vector<Piece> pieces_;
+  std::vector<FT_Vector> points_;
+  std::vector<char> tags_;
+  std::vector<short> contours_;
+  std::vector<SpanRecord::Call> calls_;
+  std::vector<FT_Span> spans_;
+  std::vector<uint32_t> tables_;
+  // Kept from one blend to the next.
+  mutable std::vector<int64_t> rowWork_;
+  std::vector<int> cuts_;
+};
+
+}  // namespace platform::raster
