@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,10 +96,25 @@ const std::vector<std::string> kBackgrounds = {"pattern", "sky", "noise", "scan"
 const std::vector<std::string> kEveryEffect = {"scream", "spooky", "mirror", "reflect",
                                                "disco",  "spin",   "bleed"};
 
+// The CPU time of the whole process so far, every thread's (the band threads' too), in ms.
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The CPU time of all threads a step ("all_ms"), beside the drawing thread's that the library
+// reports: what the band threads cost on top.
+void countAllThreads(benchmark::State& state, double allMs) {
+  state.counters["all_ms"] = benchmark::Counter(allMs, benchmark::Counter::kAvgIterations);
+}
+
 void run(benchmark::State& state) {
   Toy& t = toy();
   for (int i = 0; i < 30; ++i) t.step();  // a second of warming up
+  const double cpu0 = processCpuMs();
   for (auto _ : state) t.step();
+  countAllThreads(state, processCpuMs() - cpu0);
   state.counters["objects"] = double(Game::objects.size());
 }
 
@@ -191,12 +207,16 @@ void BM_StepD_ParticlesBurnOut(benchmark::State& state) {
     restore();
     t.step();
   }
+  double allMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     restore();
     state.ResumeTiming();
+    const double cpu0 = processCpuMs();
     t.step();
+    allMs += processCpuMs() - cpu0;
   }
+  countAllThreads(state, allMs);
   state.counters["objects"] = double(full.size());
   state.counters["particles"] = particles;
   int still = 0;

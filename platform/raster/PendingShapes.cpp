@@ -29,6 +29,28 @@ constexpr size_t kMaxItems = 1 << 16;
 constexpr size_t kMaxPoints = size_t(1) << 22;
 constexpr size_t kMaxSpans = size_t(1) << 22;
 
+// The outline of a piece, as the rasteriser reads it.
+FT_Outline outlineOf(const FT_Vector* points, const char* tags, const short* contours, uint32_t n,
+                     uint32_t nc, int flags) {
+  FT_Outline o{};
+  o.n_points = short(n);
+  o.n_contours = short(nc);
+  // The rasteriser only reads it.
+  o.points = const_cast<FT_Vector*>(points);
+  o.tags = const_cast<char*>(tags);
+  o.contours = const_cast<short*>(contours);
+  o.flags = flags;
+  return o;
+}
+
+// Whether the calls come row after row downwards.
+bool ordered(const SpanRecord::Call* calls, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    if (calls[i].y <= calls[i - 1].y) return false;
+  }
+  return true;
+}
+
 // The rasteriser of the thread that blends the shapes beside the pool's.
 FT_Library callerLibrary() {
   struct Library {
@@ -63,6 +85,23 @@ struct PendingShapes::Job {
   }
 };
 
+// The first round: the threads share out the outlines, each thread its own share of kept_.
+struct PendingShapes::Rasterise {
+  PendingShapes* shapes;
+  std::atomic<size_t> next{0};
+  std::atomic<bool>* failed;
+
+  static void share(const void* job, FT_Library library, int i, int) {
+    // The job is this object, handed through the pool as the const pointer it takes.
+    auto& r = *static_cast<Rasterise*>(const_cast<void*>(job));
+    std::vector<Item>& items = r.shapes->items_;
+    for (size_t k; (k = r.next.fetch_add(1)) < items.size();) {
+      if (items[k].kind != Kind::kOutline) continue;
+      if (!r.shapes->rasterise(library, items[k], i)) r.failed->store(true);
+    }
+  }
+};
+
 uint32_t PendingShapes::addTable(const uint32_t (&sources)[256]) {
   // Shapes drawn one after the other mostly share their colour.
   const size_t n = tables_.size();
@@ -88,6 +127,7 @@ void PendingShapes::addSpans(Item& item, const SpanRecord& record) {
   item.firstSpan = uint32_t(spans_.size());
   calls_.insert(calls_.end(), record.calls.begin(), record.calls.end());
   spans_.insert(spans_.end(), record.spans.begin(), record.spans.end());
+  item.ordered = ordered(record.calls.data(), record.calls.size());
 }
 
 bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
@@ -111,8 +151,8 @@ bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
     if (!raster::blendRows(coverage.library, box, coverage, keepOnly)) return false;
     item.ox += coverage.recordX;
     item.oy += coverage.recordY;
-    // The spans lie within the box: none reaches further right than it.
-    item.width = box.x1 - item.ox;
+    // The spans lie within the box, and are never cut again (see whole).
+    item.width = -1;
     addSpans(item, *coverage.record);
   } else {
     item.kind = Kind::kOutline;
@@ -148,6 +188,46 @@ void PendingShapes::clear() {
   tables_.clear();
 }
 
+FT_Outline PendingShapes::outline(const Piece& piece) const {
+  return outlineOf(&points_[piece.firstPoint], &tags_[piece.firstPoint],
+                   &contours_[piece.firstContour], piece.points, piece.contours, piece.flags);
+}
+
+bool PendingShapes::rasterise(FT_Library library, Item& item, int share) {
+  SpanRecord& keep = kept_[size_t(share)];
+  item.kept = share;
+  item.keptCall = uint32_t(keep.calls.size());
+  const SpanWriter keepOnly{nullptr, 0, item.ox, item.oy, false, nullptr, item.box.y1};
+  bool ok = library != nullptr;
+  for (uint32_t p = item.first; p < item.first + item.count && ok; ++p) {
+    ok = blendOutline(library, outline(pieces_[p]), pieces_[p].top, pieces_[p].bottom, item.box,
+                      keepOnly, &keep);
+  }
+  item.keptCalls = uint32_t(keep.calls.size()) - item.keptCall;
+  item.ordered = ordered(keep.calls.data() + item.keptCall, item.keptCalls);
+  return ok;
+}
+
+// The rows of the box whole from the item's origin on: for spans rasterised into the item's
+// box, which lie within it, so that none is cut again.
+PixelBox PendingShapes::whole(const PixelBox& box, const Item& item) {
+  return {std::min(box.x0, item.ox), box.y0, std::max(box.x1, item.ox), box.y1};
+}
+
+void PendingShapes::replay(const Item& item, const SpanRecord::Call* calls, uint32_t count,
+                           const FT_Span* spans, int width, const PixelBox& box,
+                           const SpanWriter& w) {
+  if (item.ordered) {
+    // Only the calls of the box's rows.
+    auto byRow = [](const SpanRecord::Call& c, int y) { return c.y < y; };
+    const SpanRecord::Call* first = std::lower_bound(calls, calls + count, box.y0 - w.oy, byRow);
+    const SpanRecord::Call* last = std::lower_bound(first, calls + count, box.y1 - w.oy, byRow);
+    calls = first;
+    count = uint32_t(last - first);
+  }
+  replaySpans(calls, count, spans, width, box, w);
+}
+
 bool PendingShapes::blendBand(FT_Library library, const Job& job, int y0, int y1) const {
   bool ok = true;
   for (const Item& item : items_) {
@@ -164,20 +244,22 @@ bool PendingShapes::blendBand(FT_Library library, const Job& job, int y0, int y1
     const SpanWriter w{job.pixels, job.stride, item.ox, item.oy, job.opaque, &tables_[item.source],
                        box.y1};
     if (item.kind == Kind::kSpans) {
-      replaySpans(&calls_[item.first], item.count, &spans_[item.firstSpan], item.width, box, w);
+      replay(item, &calls_[item.first], item.count, &spans_[item.firstSpan], item.width,
+             item.width < 0 ? whole(box, item) : box, w);
+      continue;
+    }
+    if (item.kept >= 0) {
+      const SpanRecord& keep = kept_[size_t(item.kept)];
+      if (item.keptCalls > 0) {
+        replay(item, &keep.calls[item.keptCall], item.keptCalls, keep.spans.data(), 0,
+               whole(box, item), w);
+      }
       continue;
     }
     for (uint32_t p = item.first; p < item.first + item.count; ++p) {
       const Piece& piece = pieces_[p];
-      FT_Outline o{};
-      o.n_points = short(piece.points);
-      o.n_contours = short(piece.contours);
-      // The rasteriser only reads the outline.
-      o.points = const_cast<FT_Vector*>(&points_[piece.firstPoint]);
-      o.tags = const_cast<char*>(&tags_[piece.firstPoint]);
-      o.contours = const_cast<short*>(&contours_[piece.firstContour]);
-      o.flags = piece.flags;
-      ok = (library && blendOutline(library, o, piece.top, piece.bottom, box, w)) && ok;
+      ok =
+          (library && blendOutline(library, outline(piece), piece.top, piece.bottom, box, w)) && ok;
     }
   }
   return ok;
@@ -229,10 +311,16 @@ bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
   const int bands = int(cuts_.size()) - 1;
   bool ok = true;
   if (bands > 0) {
-    if (threads < 2 || bands < 2 || work < kMinWorkForBands ||
-        !runBands(Job::band, &job, bands, callerLibrary())) {
-      ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());
+    bool shared = false;
+    if (threads > 1 && bands > 1 && work >= kMinWorkForBands) {
+      if (kept_.size() < size_t(threads)) kept_.resize(size_t(threads));
+      for (SpanRecord& keep : kept_) keep.clear();
+      Rasterise r{this, {0}, &failed};
+      // What the first round rasterised is blended from its spans, whoever blends the bands.
+      shared = runBands(Rasterise::share, &r, threads, callerLibrary()) &&
+               runBands(Job::band, &job, bands, callerLibrary());
     }
+    if (!shared) ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());
   }
   clear();
   return ok && !failed.load();

@@ -13,16 +13,18 @@
 #include "platform/PixelBox.h"
 #include "platform/raster/Coverage.h"
 #include "platform/raster/SpanRecord.h"
+#include "platform/raster/SpanWriter.h"
 
 namespace platform::raster {
 
 // The shapes drawn onto one surface since its pixels were last used, in the order they were
 // drawn, each with a copy of all it is blended from (its outline, the spans kept of it, its
 // colour table). They are blended together when anything next reads or writes the surface's
-// pixels: its rows are cut into bands, each band is drawn by one thread, shape after shape in
-// their order, so every pixel comes out as if each shape had been blended as it was drawn (what
-// the rasteriser gives a pixel does not depend on the rows it is asked for). One handing-out
-// of bands a picture instead of one a shape: the threads sleep between pictures.
+// pixels, in two rounds on the pool's threads: first the threads share out the outlines and
+// rasterise each once, keeping its spans; then the surface's rows are cut into bands, and each
+// band is blended by one thread, shape after shape in their order, so every pixel comes out as
+// if each shape had been blended as it was drawn. Two handings-out of work a picture instead
+// of one a shape: the threads sleep between pictures.
 class PendingShapes {
  public:
   // Adds a shape whose coverage reaches the box (within the surface). An outline that the
@@ -49,10 +51,18 @@ class PendingShapes {
     // kFull: the source pixel; else the first of its colour table in tables_.
     uint32_t source = 0;
     // kOutline: its pieces in pieces_; kSpans: its calls in calls_ (their spans numbered from
-    // firstSpan in spans_), the spans reaching width pixels right of the origin.
+    // firstSpan in spans_), the spans reaching width pixels right of the origin (-1: spans
+    // rasterised into the box, which lie within it).
     uint32_t first = 0, count = 0;
     uint32_t firstSpan = 0;
     int width = 0;
+    // kOutline, once rasterised: the share of kept_ that holds its spans (-1: not yet), and its
+    // calls there.
+    int kept = -1;
+    uint32_t keptCall = 0, keptCalls = 0;
+    // Whether its calls come row after row downwards (as the rasteriser mostly gives them), so
+    // that a band finds its rows among them by halving.
+    bool ordered = false;
   };
   // An outline, or a strip of one, with the rows it is drawn in (from the origin).
   struct Piece {
@@ -61,11 +71,20 @@ class PendingShapes {
     int top, bottom;
   };
   struct Job;
+  struct Rasterise;
 
   uint32_t addTable(const uint32_t (&sources)[256]);
   void addPiece(const FT_Outline& o, int top, int bottom);
   void addSpans(Item& item, const SpanRecord& record);
-  // Blends the shapes into the rows [y0, y1).
+  FT_Outline outline(const Piece& piece) const;
+  static PixelBox whole(const PixelBox& box, const Item& item);
+  // Blends the calls of an item that reach the box's rows.
+  static void replay(const Item& item, const SpanRecord::Call* calls, uint32_t count,
+                     const FT_Span* spans, int width, const PixelBox& box, const SpanWriter& w);
+  // Rasterises the outline of the item, keeping its spans in the share.
+  bool rasterise(FT_Library library, Item& item, int share);
+  // Blends the shapes into the rows [y0, y1): an outline from its kept spans, or rasterised
+  // now.
   bool blendBand(FT_Library library, const Job& job, int y0, int y1) const;
   // Cuts the rows the shapes reach into bands of about the same work; returns how much work
   // there is, in pixels.
@@ -79,6 +98,9 @@ class PendingShapes {
   std::vector<SpanRecord::Call> calls_;
   std::vector<FT_Span> spans_;
   std::vector<uint32_t> tables_;
+  // The spans of the outlines rasterised before the bands are blended, one share for each
+  // thread that rasterised (kept from one blend to the next).
+  std::vector<SpanRecord> kept_;
   // Kept from one blend to the next.
   mutable std::vector<int64_t> rowWork_;
   std::vector<int> cuts_;
