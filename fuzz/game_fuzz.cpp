@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lanthorn::Music::play("nothing");
   lanthorn::Random::setseed(4242);
   lanthorn::Input::keybuffer.clear();
+  lanthorn::Input::enteredlines.clear();
   lanthorn::Text::inputtext.clear();
 
   const std::string bytes(reinterpret_cast<const char*>(data), size);

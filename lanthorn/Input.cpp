@@ -1,5 +1,7 @@
 #include "lanthorn/Input.h"
 
+#include <utility>
+
 #include "lanthorn/Text.h"
 
 namespace lanthorn::Input {
@@ -183,6 +185,11 @@ void handlekeydown(platform::KeyboardEvent& event) {
       setstate(keycode, Keystate::justpressed);
       write(keydelay, keycode, 0, 0);
       settap(keycode, tap == Tap::kReleasing ? Tap::kAgain : Tap::kDown);
+      // A new press of Enter ends the line being typed; what follows starts the next one.
+      if (keycode == 13 && !keybuffer.empty()) {
+        enteredlines.push_back(std::move(keybuffer));
+        keybuffer.clear();
+      }
     }
     setheld(keycode, true);
   }

@@ -1,10 +1,12 @@
 #pragma once
 
 // Keyboard input: the stage's key events become a state per key that changes only from one
-// step of the frame loop to the next, plus the typed text in keybuffer. A key pressed and
-// released between two steps is justpressed at the next step and justreleased at the one after,
-// so that a tap shorter than a step is not lost.
+// step of the frame loop to the next, plus the typed text: the line being typed in keybuffer
+// and the lines that Enter has finished in enteredlines. A key pressed and released between two
+// steps is justpressed at the next step and justreleased at the one after, so that a tap shorter
+// than a step is not lost.
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,8 +35,13 @@ inline int keycode = 0;
 inline int charcode = 0;
 // The character code reported for this step; -1 for none.
 inline int lastcharcode = 0;
-// The typed text.
+// The line being typed: the text typed since the last Enter.
 inline std::string keybuffer;
+// The lines finished by Enter and not yet taken by the input line, oldest first. An Enter ends
+// its line the moment it goes down: a new press of Enter moves a non-empty keybuffer to the
+// back, so that what is typed after it, in the same step too, starts the next line. The held
+// key's repeats end nothing. The input line takes one a step (Text::input, Text::getinput).
+inline std::deque<std::string> enteredlines;
 
 // Listens on the stage for "keyDown" and "keyUp", then resetKeys.
 void init(platform::Stage* stage);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "lanthorn/Convert.h"
 #include "lanthorn/Gfx.h"
 #include "lanthorn/Input.h"
-#include "lanthorn/Key.h"
 #include "lanthorn/bitmapFont/BitmapTextField.h"
 #include "lanthorn/util/Fontclass.h"
 #include "lanthorn/util/Fontfile.h"
@@ -451,17 +451,24 @@ bool input(double x, double y, const std::string& prompt, int colour, int respon
   input_responsecol = responsecolour;
   input_checkfortext();
   input_responseyp = input_textyp;
-  return Input::justpressed(Key::ENTER) && !inputtext.empty();
+  return !Input::enteredlines.empty();
 }
 
 void input_checkfortext() {
-  inputtext = Input::keybuffer;
+  inputtext = Input::enteredlines.empty() ? Input::keybuffer : Input::enteredlines.front();
 }
 
 std::string getinput() {
-  lastentry = inputtext;
+  // The oldest finished line; the line being typed after it stays in the key buffer. With no
+  // finished line waiting, the text last copied is handed over and the key buffer emptied.
+  if (Input::enteredlines.empty()) {
+    lastentry = inputtext;
+    Input::keybuffer.clear();
+  } else {
+    lastentry = std::move(Input::enteredlines.front());
+    Input::enteredlines.pop_front();
+  }
   inputtext.clear();
-  Input::keybuffer.clear();
   input_show = 0;
   return lastentry;
 }

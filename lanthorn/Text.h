@@ -122,7 +122,10 @@ int picturelimit();
 // ---------------------------------------------------------------------------------------------
 
 inline int inputmaxlength = 0;
+// The line as last copied by input: the oldest line Enter finished (Input::enteredlines), or
+// while none waits the line being typed (Input::keybuffer).
 inline std::string inputtext;
+// The line getinput handed over last.
 inline std::string lastentry;
 // Rendered steps for which the line is still drawn; 0 means hidden.
 inline int input_show = 0;
@@ -143,8 +146,13 @@ inline double input_textsize = 0;
 // hook (to the length of its object list); unset, it counts 0 objects.
 inline std::function<int()> objectcount;
 
+// Shows the line (the text typed until the last step) and answers true when a line finished
+// by Enter waits to be taken; lines typed ahead of the steps are taken one a step, in order.
 bool input(double x, double y, const std::string& prompt, int colour = 0xFFFFFF,
            int responsecolour = 0xCCCCCC);
+// Hands over the oldest finished line and hides the line for this step; the line being typed
+// after it stays. With no finished line waiting it hands over the text last copied and empties
+// the key buffer.
 std::string getinput();
 void drawstringinput();
 void input_checkfortext();

@@ -647,6 +647,7 @@ TEST(DirtyBox, TheToyDrawsTheSamePicturesTrackedAndUntracked) {
     lanthorn::Random::setseed(4242);
     // The input line as start-up leaves it: nothing typed, the cursor's blink at its start.
     lanthorn::Input::keybuffer.clear();
+    lanthorn::Input::enteredlines.clear();
     lanthorn::Text::input_text.clear();
     lanthorn::Text::inputtext.clear();
     lanthorn::Text::input_cursorglow = 0;

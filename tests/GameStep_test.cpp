@@ -377,6 +377,42 @@ TEST_F(GameStepTest, EnterOnAnEmptyLineIsNoEntry) {
   EXPECT_EQ(game->score, 0);
 }
 
+// Words typed faster than the steps (a fast typist, a tool): each one reaches the game, one a
+// step, in order, and none takes letters from the next.
+TEST_F(GameStepTest, WordsTypedAheadOfTheStepsEachTakeEffect) {
+  // Taps the keys before the next step; '\n' is Enter.
+  const auto keys = [](const std::string& sequence) {
+    for (char c : sequence) {
+      const int code = c == '\n' ? 13 : std::toupper(static_cast<unsigned char>(c));
+      keydown(code, c == '\n' ? 13 : c);
+      keyup(code);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // the keys given before each step
+    // The picture's corner after each step; a step draws before it takes the word.
+    std::vector<uint32_t> background;
+  };
+  constexpr uint32_t kPink = 0xE06F8B, kWhite = 0xFFFFFF, kBlack = 0x000000;
+  const Case cases[] = {
+      {"two words in one step", {"white\nblack\n", "", ""}, {kPink, kWhite, kBlack}},
+      {"the next word begun in the step of the Enter",
+       {"whit", "e\nb", "lack\n", ""},
+       {kPink, kPink, kWhite, kBlack}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type({"pink"});
+    for (size_t i = 0; i < c.steps.size(); i++) {
+      keys(c.steps[i]);
+      step();
+      EXPECT_EQ(pixel(0, 0), c.background[i]) << "step " << i;
+    }
+    EXPECT_EQ(game->lastcommand, "black");
+  }
+}
+
 // --- The text state the input line finds, and the cursor's object count ---
 
 TEST_F(GameStepTest, EveryStepLeavesTheTextStateForTheInputLineAndNoImageTransform) {

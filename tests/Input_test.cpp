@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,9 @@ TEST_F(InputKeyboard, AltEnterStopsPropagationAndStillActsAsEnter) {
   EXPECT_TRUE(e.propagationStopped);
   Input::update();
   EXPECT_TRUE(Input::justpressed(Key::ENTER));
-  EXPECT_EQ(Input::keybuffer, "word");
+  // Like Enter, it ends the line at its key-down.
+  EXPECT_EQ(Input::keybuffer, "");
+  EXPECT_EQ(Input::enteredlines, std::deque<std::string>{"word"});
   // Enter alone, or Alt with another key, is left to propagate.
   EXPECT_FALSE(down(13, 13, false).propagationStopped);
   EXPECT_FALSE(down(65, 'a', true).propagationStopped);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -258,6 +259,7 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
                                       : Seen{"keyUp", keys[i].seen.keyCode, 0, false});
     }
     lanthorn::Input::keybuffer.clear();
+    lanthorn::Input::enteredlines.clear();
     std::vector<Seen> seen;
     for (const Seen& e : merge(events)) {
       seen.push_back(e);
@@ -270,7 +272,9 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
         lanthorn::Input::handlekeyup(event);
       }
     }
-    ASSERT_EQ(lanthorn::Input::keybuffer, "xy! z") << "order " << orders;
+    // Enter ends the line it follows; "z" begins the next one.
+    ASSERT_EQ(lanthorn::Input::enteredlines, std::deque<std::string>{"xy! "}) << "order " << orders;
+    ASSERT_EQ(lanthorn::Input::keybuffer, "z") << "order " << orders;
     if (!polls) {
       ASSERT_EQ(seen, expected) << "order " << orders;
       return;
@@ -366,6 +370,7 @@ TEST(KeyboardEvents, EveryOrderOfKeysTextsAndKeyUpsTypesWhatWasPressed) {
   late(0, 0, 0, 0);
   EXPECT_EQ(orders, 95711);
   lanthorn::Input::keybuffer.clear();
+  lanthorn::Input::enteredlines.clear();
   lanthorn::Text::inputmaxlength = savedMax;
 }
 

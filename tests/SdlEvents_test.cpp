@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ TEST(SdlEventsKeyboard, SdlKeysReachTheLibraryThroughTheLoop) {
   push(textEvent("2"));
   push(keyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
   app.poll();
-  EXPECT_EQ(lanthorn::Input::keybuffer, "h 2");
+  // Alt+Enter acts as Enter: it ends the line.
+  EXPECT_EQ(lanthorn::Input::enteredlines, std::deque<std::string>{"h 2"});
+  EXPECT_EQ(lanthorn::Input::keybuffer, "");
   // Alt+Enter was stopped by the library: the window stays full screen.
   app.poll();
   EXPECT_EQ(app.stage().displayState, platform::StageDisplayState::FULL_SCREEN_INTERACTIVE);

@@ -32,12 +32,14 @@ class TextInputTest : public testsupport::TextScreenTest {
     TextScreenTest::SetUp();
     I::resetKeys();
     I::keybuffer.clear();
+    I::enteredlines.clear();
     T::setfont("fixture", 2);
     T::align(T::CENTER);
   }
   void TearDown() override {
     I::resetKeys();
     I::keybuffer.clear();
+    I::enteredlines.clear();
     TextScreenTest::TearDown();
   }
 
@@ -130,6 +132,103 @@ TEST_F(TextInputTest, EnterOnAnEmptyLineIsNoEntry) {
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(I::keybuffer, "");
   EXPECT_EQ(T::lastentry, "");
+}
+
+// Keys given between two steps, in the order they go down: a letter or a space is tapped,
+// '\n' taps Enter, '\r' presses Enter without letting it go (while it is down, the held key's
+// repeat), '\v' lets Enter go, '\b' taps Backspace.
+void keys(const std::string& sequence) {
+  platform::KeyboardEvent down(platform::EventType::KEY_DOWN);
+  platform::KeyboardEvent up(platform::EventType::KEY_UP);
+  for (char c : sequence) {
+    const bool enter = c == '\n' || c == '\r' || c == '\v';
+    int code = std::toupper(static_cast<unsigned char>(c));
+    if (c == '\b') code = 8;
+    if (enter) code = 13;
+    down.keyCode = up.keyCode = code;
+    down.charCode = enter ? 13 : c;
+    if (c != '\v') I::handlekeydown(down);
+    if (c != '\r') I::handlekeyup(up);
+  }
+}
+
+TEST_F(TextInputTest, LinesTypedAheadOfTheStepsAreHandedOverOneAStepInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // the keys given before each step
+    std::vector<std::string> taken;  // what each step hands over ("" for nothing)
+    std::string typing;              // the line being typed afterwards
+  };
+  const Case cases[] = {
+      {"two words in one step", {"circle\nbox\n"}, {"circle", "box", ""}, ""},
+      {"the next line begun in the step of the Enter",
+       {"circle\nb", "ox\n"},
+       {"circle", "box", ""},
+       ""},
+      {"three words in one step", {"red\ngreen\nblue\n"}, {"red", "green", "blue", ""}, ""},
+      {"a line typed ahead while one waits",
+       {"red\ngreen\nbl", "ue\nx"},
+       {"red", "green", "blue", ""},
+       "x"},
+      {"Backspace after Enter edits only the new line",
+       {"circle\n\b\bbx\box\n"},
+       {"circle", "box", ""},
+       ""},
+      {"Backspace after Enter in the next step", {"circle\n", "\b\bbox"}, {"circle", ""}, "box"},
+      {"Enter over an empty line hands over nothing",
+       {"\n\ncircle\n\n", "\n"},
+       {"circle", "", ""},
+       ""},
+      {"the held Enter's repeats end no line",
+       {"circle\rbox\r\r", "\r", "\v\n"},
+       {"circle", "", "box", ""},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    I::resetKeys();
+    I::keybuffer.clear();
+    I::enteredlines.clear();
+    T::inputtext.clear();
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < std::max(c.steps.size(), c.taken.size()); ++i) {
+      if (i < c.steps.size()) keys(c.steps[i]);
+      entries.clear();
+      step();
+      taken.push_back(entries.empty() ? "" : entries[0]);
+      // A step that hands a line over hides the line.
+      EXPECT_EQ(T::input_show, entries.empty() ? 1 : 0) << "step " << i;
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(I::keybuffer, c.typing);
+    EXPECT_TRUE(I::enteredlines.empty());
+  }
+}
+
+TEST_F(TextInputTest, FiftyWordsTypedInOneStepAreHandedOverInFiftySteps) {
+  std::vector<std::string> words;
+  std::string sequence;
+  for (int i = 0; i < 50; ++i) {
+    words.push_back(std::string("w") + char('a' + i / 10) + char('0' + i % 10));
+    sequence += words.back() + "\n";
+  }
+  keys(sequence);
+  for (int i = 0; i < 51; ++i) step();
+  EXPECT_EQ(entries, words);
+}
+
+// The line typed after a waiting one shows once the waiting lines are taken, one step late.
+TEST_F(TextInputTest, TheLineBeingTypedShowsAfterTheLinesTypedAhead) {
+  keys("red\ngreen\nbl");
+  step();
+  step();
+  EXPECT_EQ(T::input_response, "");
+  step();
+  EXPECT_EQ(T::input_response, "");
+  EXPECT_EQ(T::inputtext, "bl");
+  step();
+  EXPECT_EQ(T::input_response, "bl");
+  EXPECT_EQ(entries, (std::vector<std::string>{"red", "green"}));
 }
 
 TEST_F(TextInputTest, FortyFiveTypedCharactersKeepForty) {

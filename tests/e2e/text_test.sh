@@ -4,7 +4,7 @@
 # line with the library, so no stored picture is compared). Without the font "default" the
 # program ends with status 1 and the error text on standard error, and no box. Typed on a German
 # layout, dead keys type what the layout composes; on a Turkish one, the dotted capital I and the
-# dotless i type I and i.
+# dotless i type I and i. Words typed faster than the steps each take effect, in order.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 builddir=$(dirname "$bin")
@@ -116,6 +116,22 @@ xdotool key p idotless n k
 e2e_key Return
 wait_corner pink 5 E06F8B || e2e_fail "\"pınk\" did not turn the background pink"
 setxkbmap us
+
+# Words typed faster than the steps: each Enter ends its word where it is pressed, and every word
+# takes effect, one a step, in order. Keys sent with no delay reach the toy between two steps: a
+# word typed on after Enter would join the line before it ("whiteb", white), and "lack" would be
+# a wrong guess; two Enters in one step would hand over one line ("whiteblack", white).
+xdotool type --delay 60 whit
+xdotool key --delay 0 e Return b
+xdotool type --delay 60 lack
+e2e_key Return
+wait_corner typeahead 5 000000 ||
+  e2e_fail "\"whit\", then e, Return and b at once, then \"lack\" and Return: not black"
+e2e_word pink
+wait_corner typeahead-pink 5 E06F8B || e2e_fail "\"pink\" did not turn the background pink"
+xdotool key --delay 0 w h i t e Return b l a c k Return
+wait_corner typeahead-fast 5 000000 ||
+  e2e_fail "\"white\", Return, \"black\", Return typed at once did not end black"
 
 e2e_key Escape
 e2e_wait_exit 10

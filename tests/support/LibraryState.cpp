@@ -78,6 +78,7 @@ void resetInput() {
   Input::charcode = 0;
   Input::lastcharcode = 0;
   Input::keybuffer.clear();
+  Input::enteredlines.clear();
 }
 
 void resetMouse() {

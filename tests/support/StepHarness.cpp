@@ -26,11 +26,13 @@ void StepHarness::SetUp() {
   Text::setfont("default", 2);
   Input::resetKeys();
   Input::keybuffer.clear();
+  Input::enteredlines.clear();
 }
 
 void StepHarness::TearDown() {
   Input::resetKeys();
   Input::keybuffer.clear();
+  Input::enteredlines.clear();
   GameHarness::TearDown();
   testsupport::resetTextModule();
   Gfx::backbuffer = nullptr;
