@@ -88,6 +88,7 @@ std::vector<std::unique_ptr<Shape>> seededShapes(unsigned seed, int count) {
 std::vector<uint32_t> drawWith(int threads, bool transparent, uint32_t background, unsigned seed,
                                int times) {
   const auto shapes = seededShapes(seed, 60);
+  platform::setShapeWorkPerThread(1);  // bands however little there is to draw
   platform::setShapeThreads(threads);
   std::vector<uint32_t> pixels;
   for (int t = 0; t < times; ++t) {
@@ -99,6 +100,7 @@ std::vector<uint32_t> drawWith(int threads, bool transparent, uint32_t backgroun
     }
   }
   platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
   return pixels;
 }
 
@@ -206,6 +208,7 @@ TEST(ShapeBands, EveryUseOfThePixelsComesInItsPlaceAmongTheShapes) {
   const auto before = seededShapes(31, 40);
   const auto after = seededShapes(32, 40);
   auto run = [&](int threads, const Op& op) {
+    platform::setShapeWorkPerThread(1);  // bands however little there is to draw
     platform::setShapeThreads(threads);
     BitmapData bmp(kWidth, kHeight, false, 0xFF102030u);
     BitmapData other(kWidth, kHeight, true, 0x40808080u);
@@ -220,6 +223,7 @@ TEST(ShapeBands, EveryUseOfThePixelsComesInItsPlaceAmongTheShapes) {
       }
     }
     platform::setShapeThreads(0);
+    platform::setShapeWorkPerThread(0);
     return pixels;
   };
   for (const auto& c : cases) {
@@ -232,6 +236,7 @@ TEST(ShapeBands, EveryUseOfThePixelsComesInItsPlaceAmongTheShapes) {
 // So many shapes that they are blended before the surface is used: the picture is the same.
 TEST(ShapeBands, ManyWaitingShapesAreBlendedOnTheWay) {
   auto draw = [](int threads) {
+    platform::setShapeWorkPerThread(1);  // bands however little there is to draw
     platform::setShapeThreads(threads);
     Shape dot;
     BitmapData bmp(kWidth, kHeight, true, 0);
@@ -244,6 +249,7 @@ TEST(ShapeBands, ManyWaitingShapesAreBlendedOnTheWay) {
     }
     std::vector<uint32_t> pixels(bmp.pixels(), bmp.pixels() + kWidth * kHeight);
     platform::setShapeThreads(0);
+    platform::setShapeWorkPerThread(0);
     return pixels;
   };
   EXPECT_TRUE(draw(3) == draw(1));
@@ -322,6 +328,7 @@ TEST(ShapeBands, EveryWorkerIsWokenForEveryJob) {
     EXPECT_EQ(r.threads.size(), size_t(kThreads));
   }
   platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
 }
 
 }  // namespace

@@ -389,6 +389,7 @@ TEST(ShapeCoverage, WidePicturesMatchTheExactShape) {
       // Drawn first in bands of rows on several threads (a shape is kept, and drawn from its
       // kept spans, only from its second time), then on one thread with its spans kept, then
       // from them: the same picture.
+      platform::setShapeWorkPerThread(1);  // bands however little there is to draw
       platform::setShapeThreads(3);
       auto img = std::make_shared<BitmapData>(width, kHeight, true, 0);
       Gfx::drawto = img;
@@ -414,6 +415,7 @@ TEST(ShapeCoverage, WidePicturesMatchTheExactShape) {
     }
   }
   platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
   Gfx::drawto = nullptr;
   Gfx::set_linethickness(1);
 }

@@ -245,12 +245,14 @@ TEST(ShapeReuseAcrossPictures, StillAndMovingShapesGiveTheSamePixels) {
     }
   }
   for (int threads : {1, 4}) {
+    platform::setShapeWorkPerThread(1);  // bands however little there is to draw
     platform::setShapeThreads(threads);
     for (bool transparent : {false, true}) {
       EXPECT_EQ(compare(c, transparent, true), "") << threads << " threads";
     }
   }
   platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
 }
 
 // More shapes drawn again and again than the kept spans have room for: those kept are blended,

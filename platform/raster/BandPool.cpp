@@ -147,6 +147,8 @@ struct BandPoolState {
   std::mutex mutex;  // guards the rest
   // The threads asked for by setShapeThreads (0 for the default).
   int requested = 0;
+  // The work that pays for a thread more (see setShapeWorkPerThread), 0 for the default.
+  int64_t workPerThread = 0;
   // The worker whose start fails (see failShapeThreadStart), 0 for none.
   int failingWorker = 0;
   // The thread count the pool was made for (0: none made yet), and the pool: null for one
@@ -199,11 +201,23 @@ int shapeThreads() {
   return pool ? pool->threads() : 1;
 }
 
+int64_t shapeWorkPerThread() {
+  BandPoolState& state = bandPoolState();
+  std::lock_guard lock(state.mutex);
+  return state.workPerThread;
+}
+
 }  // namespace raster
 void setShapeThreads(int threads) {
   raster::BandPoolState& s = raster::bandPoolState();
   std::lock_guard lock(s.mutex);
   s.requested = std::max(threads, 0);
+}
+
+void setShapeWorkPerThread(int64_t pixels) {
+  raster::BandPoolState& s = raster::bandPoolState();
+  std::lock_guard lock(s.mutex);
+  s.workPerThread = std::max<int64_t>(pixels, 0);
 }
 
 void failShapeThreadStart(int worker) {

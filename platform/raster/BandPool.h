@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
+
 namespace platform {
 
 namespace raster {
@@ -23,6 +25,8 @@ bool runBands(BandFn fn, const void* job, int bands, FT_Library library);
 // The threads that draw bands now, the one that asks among them: 1 when there is no pool. Starts
 // the pool when there is none yet.
 int shapeThreads();
+// The work that pays for a thread more, as setShapeWorkPerThread asked (0: the default).
+int64_t shapeWorkPerThread();
 
 }  // namespace raster
 
@@ -35,5 +39,8 @@ void setShapeThreads(int threads);
 // the start of the worker-th of them (from 1, the first beside the thread that draws) fails as
 // it does under a limit on the tasks a user may run; 0 lets every thread start.
 void failShapeThreadStart(int worker);
+// For tests: a thread more for every this much work (pixels of the shapes' boxes, summed), so
+// that few shapes are blended in bands too; 0 goes back to the default.
+void setShapeWorkPerThread(int64_t pixels);
 
 }  // namespace platform

@@ -183,13 +183,13 @@ bool blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage
 }
 
 bool blendOutline(FT_Library library, const FT_Outline& outline, int top, int bottom,
-                  const PixelBox& box, const SpanWriter& w, SpanRecord* keep) {
+                  const PixelBox& box, const SpanWriter& w) {
   const int y0 = std::max(box.y0 - w.oy, top), y1 = std::min(box.y1 - w.oy, bottom);
   if (y0 >= y1) return true;
   FT_Raster_Params params{};
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-  RasterWriter writer{w, keep, 0, 0};
-  params.gray_spans = keep ? recordSpans : rasterSpans;
+  RasterWriter writer{w, nullptr, 0, 0};
+  params.gray_spans = rasterSpans;
   params.user = &writer;
   // The rasteriser only reads the outline.
   FT_Outline o = outline;

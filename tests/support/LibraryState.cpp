@@ -19,6 +19,7 @@
 #include "platform/Lib.h"
 #include "platform/Trace.h"
 #include "platform/UrlOpener.h"
+#include "platform/raster/BandPool.h"
 
 namespace testsupport {
 
@@ -37,6 +38,8 @@ void resetDrawingModule() {
 
   Gfx::tempshape = std::make_shared<platform::Shape>();
   Gfx::shapematrix.identity();
+  platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
   Gfx::_linethickness = 0;
   Gfx::temprotate = Gfx::tx = Gfx::ty = 0;
 
