@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <span>
+#include <string>
 
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
@@ -175,6 +177,78 @@ TEST(Shape, OverAPictureItsPixelsBlendAsTheyAreDrawnAlone) {
   }
 }
 
+namespace {
+
+// Seeded random places and polygons on a W x H target.
+struct Scatter {
+  std::mt19937 rng;
+  int W, H;
+
+  double u(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+  // A polygon of the corners, each within reach of a centre on the target.
+  void polygon(platform::Graphics& g, int corners, double reach) {
+    const double cx = u(0, W), cy = u(0, H);
+    g.moveTo(cx + u(-reach, reach), cy + u(-reach, reach));
+    for (int i = 1; i < corners; ++i) g.lineTo(cx + u(-reach, reach), cy + u(-reach, reach));
+  }
+};
+
+// The closed outline of a box.
+void drawBox(platform::Graphics& g, double x, double y, double w, double h) {
+  g.moveTo(x, y);
+  g.lineTo(x + w, y);
+  g.lineTo(x + w, y + h);
+  g.lineTo(x, y + h);
+  g.lineTo(x, y);
+}
+
+std::string hex(uint32_t pixel) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", pixel);
+  return text;
+}
+
+// A W x H opaque picture whose pixels differ from their neighbours.
+BitmapData busyPicture(int W, int H) {
+  BitmapData picture(W, H, false, 0);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) picture.setPixel32(x, y, 0xFF000000u | uint32_t(x * 613 + y * 97));
+  }
+  return picture;
+}
+
+// The shape drawn over the picture under each clip: every pixel inside the clip as the shape
+// draws it there without one, every other pixel as the picture has it. Leaves the shape
+// without a clip.
+testing::AssertionResult clipsHold(Shape& shape, const BitmapData& picture,
+                                   std::span<const platform::PixelBox> clips) {
+  const int W = picture.width(), H = picture.height();
+  shape.clip.reset();
+  BitmapData whole(picture);
+  whole.draw(shape);
+  for (const platform::PixelBox& clip : clips) {
+    shape.clip = clip;
+    BitmapData part(picture);
+    part.draw(shape);
+    shape.clip.reset();
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+        const BitmapData& expected = inside ? whole : picture;
+        if (part.getPixel32(x, y) != expected.getPixel32(x, y)) {
+          return testing::AssertionFailure()
+                 << "clip " << clip.x0 << "," << clip.y0 << " " << clip.x1 << "," << clip.y1
+                 << ", pixel " << x << "," << y << (inside ? " inside" : " outside") << ": drawn "
+                 << hex(part.getPixel32(x, y)) << ", expected " << hex(expected.getPixel32(x, y));
+        }
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // A clip leaves every pixel inside it as the shape draws it without one, and every other pixel
 // as it was: fills and strokes, circles, boxes on whole pixels and between them, and shapes far
 // larger than the target (cut near it), each crossing the clips' edges, over a picture.
@@ -182,22 +256,7 @@ TEST(Shape, AClipDrawsThePixelsInsideItAsWithoutItAndNoOthers) {
   constexpr int W = 400, H = 200;
   const platform::PixelBox clips[] = {
       {100, 50, 300, 150}, {0, 0, W, 1}, {217, 0, 218, H}, {-50, -50, 40, 30}, {0, 0, W, H}};
-  std::mt19937 rng(7);
-  const auto u = [&](double lo, double hi) {
-    return std::uniform_real_distribution<double>(lo, hi)(rng);
-  };
-  const auto polygon = [&](platform::Graphics& g, int corners, double reach) {
-    const double cx = u(0, W), cy = u(0, H);
-    g.moveTo(cx + u(-reach, reach), cy + u(-reach, reach));
-    for (int i = 1; i < corners; ++i) g.lineTo(cx + u(-reach, reach), cy + u(-reach, reach));
-  };
-  const auto box = [](platform::Graphics& g, double x, double y, double w, double h) {
-    g.moveTo(x, y);
-    g.lineTo(x + w, y);
-    g.lineTo(x + w, y + h);
-    g.lineTo(x, y + h);
-    g.lineTo(x, y);
-  };
+  Scatter s{std::mt19937(7), W, H};
   const struct {
     const char* name;
     std::function<void(platform::Graphics&)> draw;
@@ -205,67 +264,49 @@ TEST(Shape, AClipDrawsThePixelsInsideItAsWithoutItAndNoOthers) {
       {"filled circle",
        [&](platform::Graphics& g) {
          g.beginFill(0x30C060, 0.7);
-         g.drawCircle(u(-100, W + 100), u(-100, H + 100), u(2, 300));
+         g.drawCircle(s.u(-100, W + 100), s.u(-100, H + 100), s.u(2, 300));
        }},
       {"ring",
        [&](platform::Graphics& g) {
          g.lineStyle(2, 0xE04010);
-         g.drawCircle(u(-100, W + 100), u(-100, H + 100), u(2, 300));
+         g.drawCircle(s.u(-100, W + 100), s.u(-100, H + 100), s.u(2, 300));
        }},
       {"filled polygon",
        [&](platform::Graphics& g) {
          g.beginFill(0x2040F0, 0.7);
-         polygon(g, 6, 400);
+         s.polygon(g, 6, 400);
        }},
       {"polygon far larger than the target",
        [&](platform::Graphics& g) {
          g.beginFill(0xF0F020, 0.7);
-         polygon(g, 4, 30000);
+         s.polygon(g, 4, 30000);
        }},
       {"stroked polygon far larger than the target",
        [&](platform::Graphics& g) {
          g.lineStyle(2, 0x802080);
-         polygon(g, 7, 20000);
+         s.polygon(g, 7, 20000);
        }},
       {"box between pixels",
        [&](platform::Graphics& g) {
-         const double x = u(-50, W), y = u(-50, H), w = u(1, 300), h = u(1, 200);
+         const double x = s.u(-50, W), y = s.u(-50, H), w = s.u(1, 300), h = s.u(1, 200);
          g.beginFill(0x10A0A0, 0.7);
-         box(g, x, y, w, h);
+         drawBox(g, x, y, w, h);
        }},
       {"box on whole pixels",
        [&](platform::Graphics& g) {
-         const double x = std::floor(u(-50, W)), y = std::floor(u(-50, H));
-         const double w = std::floor(u(1, 300)), h = std::floor(u(1, 200));
+         const double x = std::floor(s.u(-50, W)), y = std::floor(s.u(-50, H));
+         const double w = std::floor(s.u(1, 300)), h = std::floor(s.u(1, 200));
          g.beginFill(0xA0A010, 0.7);
-         box(g, x, y, w, h);
+         drawBox(g, x, y, w, h);
        }},
   };
 
-  BitmapData picture(W, H, false, 0);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) picture.setPixel32(x, y, 0xFF000000u | uint32_t(x * 613 + y * 97));
-  }
+  const BitmapData picture = busyPicture(W, H);
   for (const auto& c : cases) {
     for (int n = 0; n < 12; ++n) {
       Shape shape;
       c.draw(shape.graphics);
-      BitmapData whole(picture);
-      whole.draw(shape);
-      for (const platform::PixelBox& clip : clips) {
-        shape.clip = clip;
-        BitmapData part(picture);
-        part.draw(shape);
-        for (int y = 0; y < H; ++y) {
-          for (int x = 0; x < W; ++x) {
-            const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
-            const BitmapData& expected = inside ? whole : picture;
-            ASSERT_EQ(part.getPixel32(x, y), expected.getPixel32(x, y))
-                << c.name << " " << n << ", clip " << clip.x0 << "," << clip.y0 << " " << clip.x1
-                << "," << clip.y1 << ", pixel " << x << "," << y;
-          }
-        }
-      }
+      ASSERT_TRUE(clipsHold(shape, picture, clips)) << c.name << " " << n;
     }
   }
 }
