@@ -96,7 +96,7 @@ struct Graphics::Scratch {
   bool gatherLayer(const Graphics& g, size_t li, const Matrix& m);
   bool fillPixelRectangle(BitmapData& target, const PixelBox& reach, uint32_t rgb, double alpha);
   // Draws the layer's path where it reaches one tile (at most kTile pixels on a side), in the
-  // part of the tile given.
+  // part of the tile given; whatever cuts it further goes by the tile, not the part.
   void drawTile(BitmapData& target, const PixelBox& tile, const PixelBox& part, bool fill,
                 double halfWidth);
 };
@@ -287,7 +287,7 @@ void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, const Pi
   const OutlineTarget to{target, part, t.x0, t.y0};
   sink.outline.clear();
   if (fill && FillPieces::needed(path)) {
-    pieces.fill(path, sink, to);
+    pieces.fill(path, sink, to, t);
   } else if (fill) {
     for (const Run& run : path.runs) {
       sink.makeRoom(to, true, int(run.count), 1);
@@ -298,7 +298,7 @@ void Graphics::Scratch::drawTile(BitmapData& target, const PixelBox& t, const Pi
       sink.outline.addCircle(c.cx, c.cy, c.r, true);
     }
   } else {
-    for (const Run& run : path.runs) stroke.add(path.at(run), run.count, sink, pieces, to);
+    for (const Run& run : path.runs) stroke.add(path.at(run), run.count, sink, pieces, to, t);
     const bool positive = stroke.strokesPositive();
     for (const Circle& c : path.circles) {
       // A ring: the circle grown by the half width, less the circle shrunk by it.
@@ -332,7 +332,8 @@ void Graphics::renderTo(BitmapData& target, const Matrix& m, const ColorTransfor
 
     const PixelBox box = pixelsReached(s.layer, reach, W, H);
     // What is drawn of it: the tiles stay those of the whole box, each cut as it is without the
-    // clip, so that every pixel drawn comes out the same.
+    // clip (and a fill in pieces halved from the whole tile), so that every pixel drawn comes
+    // out the same.
     const PixelBox drawn = clip ? box.intersected(*clip) : box;
     if (drawn.empty()) continue;
 

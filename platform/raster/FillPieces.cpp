@@ -36,7 +36,8 @@ bool FillPieces::needed(const Path& path) {
          rasterWork(path) > kPieceWork;
 }
 
-void FillPieces::fill(const Path& path, OutlineSink& sink, const OutlineTarget& to) {
+void FillPieces::fill(const Path& path, OutlineSink& sink, const OutlineTarget& to,
+                      const PixelBox& tile) {
   whole_.points.assign(path.points.begin(), path.points.end());
   whole_.runs.assign(path.runs.begin(), path.runs.end());
   whole_.circles.clear();
@@ -50,26 +51,28 @@ void FillPieces::fill(const Path& path, OutlineSink& sink, const OutlineTarget& 
       whole_.points.push_back({c.cx + R * std::cos(a), c.cy + R * std::sin(a)});
     }
   }
-  fillOrHalve(whole_, sink, to, 0);
+  fillOrHalve(whole_, sink, to, tile, 0);
 }
 
 void FillPieces::fillOrHalve(const Path& path, OutlineSink& sink, const OutlineTarget& to,
-                             size_t depth) {
+                             const PixelBox& piece, size_t depth) {
+  // Only what the piece gives the pixels drawn: none when it lies wholly outside them.
+  const OutlineTarget drawn{to.target, piece.intersected(to.box), to.ox, to.oy};
+  if (drawn.box.empty()) return;
   size_t total = 0;
   for (const Run& r : path.runs) total += r.count;
   if (total == 0) return;
-  const PixelBox& piece = to.box;
   const int rows = piece.y1 - piece.y0, columns = piece.x1 - piece.x0;
   if (total <= size_t(kMaxOutlinePoints) && (rows == 1 || rasterWork(path) <= kPieceWork)) {
     for (const Run& run : path.runs) {
-      sink.makeRoom(to, true, int(run.count), 1);
+      sink.makeRoom(drawn, true, int(run.count), 1);
       sink.addContour(path.points, run.first, run.count);
     }
-    sink.flush(to, true);
+    sink.flush(drawn, true);
     return;
   }
   if (rows == 1 && columns == 1) {
-    fillPixel(path, sink, to);
+    fillPixel(path, sink, drawn);
     return;
   }
   // Two halves, of the rows or else of the columns, each with the polygons cut to it.
@@ -88,13 +91,14 @@ void FillPieces::fillOrHalve(const Path& path, OutlineSink& sink, const OutlineT
   if (halves_.size() <= depth) halves_.resize(depth + 1);
   Path& cut = halves_[depth];
   for (int h = 0; h < 2; ++h) {
+    if (halves[h].intersected(to.box).empty()) continue;
     cut.clear();
     for (const Run& run : path.runs) {
       clipPolygon(path.at(run), run.count, cuts[h], clipped_, clipTmp_);
       if (clipped_.size() < 3) continue;
       cut.addRun(clipped_.data(), uint32_t(clipped_.size()));
     }
-    fillOrHalve(cut, sink, {to.target, halves[h], to.ox, to.oy}, depth + 1);
+    fillOrHalve(cut, sink, to, halves[h], depth + 1);
   }
 }
 

@@ -61,7 +61,7 @@ void Stroke::exportTo(OutlineBuffer& outline) {
 }
 
 void Stroke::add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& pieces,
-                 const OutlineTarget& to) {
+                 const OutlineTarget& to, const PixelBox& tile) {
   // The corners on the rasteriser's grid, without repeats.
   grid_.clear();
   for (uint32_t i = 0; i < n; ++i) {
@@ -78,10 +78,10 @@ void Stroke::add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& piec
   // shorter than the line is thick). Corners along one line stroke as the segment between the
   // two farthest apart; corners that hardly turn are left out.
   if (grid_.size() > 2 && alongOneLine()) keepEnds();
-  if (addConvex(sink, pieces, to)) return;
+  if (addConvex(sink, pieces, to, tile)) return;
   if (dropTinySteps()) {
     if (grid_.size() > 2 && alongOneLine()) keepEnds();
-    if (addConvex(sink, pieces, to)) return;
+    if (addConvex(sink, pieces, to, tile)) return;
   }
   const bool closed =
       grid_.size() >= 4 && grid_[0].x == grid_.back().x && grid_[0].y == grid_.back().y;
@@ -102,7 +102,8 @@ void Stroke::add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& piec
 // The stroke of the polyline in grid_ when it is a segment or a closed convex polygon: the
 // polygon grown by the half width, less the polygon shrunk by it. False (nothing drawn) when
 // it is neither.
-bool Stroke::addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to) {
+bool Stroke::addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to,
+                       const PixelBox& tile) {
   const bool closed =
       grid_.size() >= 4 && grid_[0].x == grid_.back().x && grid_[0].y == grid_.back().y;
   if (grid_.size() != 2 && !closed) return false;
@@ -118,7 +119,7 @@ bool Stroke::addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarge
     ringLessHole_.clear();
     ringLessHole_.addRun(ring_.data(), uint32_t(ring_.size()));
     if (hole_.size() >= 3) ringLessHole_.addRun(hole_.data(), uint32_t(hole_.size()));
-    pieces.fill(ringLessHole_, sink, to);
+    pieces.fill(ringLessHole_, sink, to, tile);
     return true;
   }
   sink.makeRoom(to, false, int(ring_.size() + hole_.size()), 2);

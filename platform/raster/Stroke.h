@@ -23,8 +23,8 @@ namespace platform::raster {
 // (setWidth). Out: contours added to the sink's outline (drawn by the sink whenever it fills
 // up), filled non-zero; those it makes itself turn the way the stroker's own do
 // (strokesPositive), so that all of them add up. A convex polygon of more corners than one
-// outline holds is drawn at once instead, filled in pieces (FillPieces). Its buffers are kept
-// from one stroke to the next.
+// outline holds is drawn at once instead, filled in pieces of the tile (FillPieces). Its
+// buffers are kept from one stroke to the next.
 class Stroke {
  public:
   explicit Stroke(FT_Library library);
@@ -38,15 +38,17 @@ class Stroke {
 
   // Lines stroked from now on are halfWidth either side of their path.
   void setWidth(double halfWidth);
-  // The stroke of the polyline of n points from p into the sink's outline.
+  // The stroke of the polyline of n points from p into the sink's outline, drawn in the part
+  // to.box of the tile.
   void add(const Point* p, uint32_t n, OutlineSink& sink, FillPieces& pieces,
-           const OutlineTarget& to);
+           const OutlineTarget& to, const PixelBox& tile);
 
  private:
   // Moves what the stroker made into the outline, and empties the stroker.
   void exportTo(OutlineBuffer& outline);
   // The stroke of the polyline in grid_ when it is a segment or a closed convex polygon.
-  bool addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to);
+  bool addConvex(OutlineSink& sink, FillPieces& pieces, const OutlineTarget& to,
+                 const PixelBox& tile);
   // Whether every corner of grid_ lies on the line through its first two.
   bool alongOneLine() const;
   // Keeps of grid_ (along one line) the two corners farthest apart, in the order they come.
