@@ -19,6 +19,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Shape.h"
 #include "platform/raster/BandPool.h"
+#include "tests/support/GridSteps.h"
 
 namespace Gfx = lanthorn::Gfx;
 using platform::BitmapData;
@@ -501,15 +502,7 @@ TEST(ShapeCoverage, FiguresOfManyPointsMatchTheExactShape) {
 // of their angles. Its coverage is checked on some rows across it.
 TEST(ShapeCoverage, ConvexOutlineOfManyCornersMatchesTheExactShape) {
   constexpr int kReach = 67, kSide = 2500;
-  std::vector<std::pair<int, int>> steps;
-  for (int a = -kReach; a <= kReach; ++a) {
-    for (int b = -kReach; b <= kReach; ++b) {
-      if (std::gcd(a, b) == 1) steps.push_back({a, b});
-    }
-  }
-  std::sort(steps.begin(), steps.end(), [](const auto& p, const auto& q) {
-    return std::atan2(p.second, p.first) < std::atan2(q.second, q.first);
-  });
+  const std::vector<std::pair<int, int>> steps = testsupport::convexGridSteps(kReach);
   ASSERT_GT(steps.size(), 10700u);  // a ring and a hole of more than 32,000 points
   // The corners, from the lowest one, 50 rows above the picture's bottom: the polygon is about
   // 2,950 pixels across, and reaches beyond the picture on the other sides, but less than the

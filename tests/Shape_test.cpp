@@ -16,6 +16,7 @@
 
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
+#include "tests/support/GridSteps.h"
 
 using platform::BitmapData;
 using platform::ColorTransform;
@@ -395,15 +396,7 @@ TEST(Shape, AClipDrawsThePixelsOfAStrokeInPiecesAsWithoutIt) {
   constexpr int kReach = 67, kSide = 2000;
   const platform::PixelBox clips[] = {
       {503, 501, 1500, 1507}, {1017, 0, 1018, kSide}, {0, 666, kSide, kSide}};
-  std::vector<std::pair<int, int>> steps;
-  for (int a = -kReach; a <= kReach; ++a) {
-    for (int b = -kReach; b <= kReach; ++b) {
-      if (std::gcd(a, b) == 1) steps.push_back({a, b});
-    }
-  }
-  std::sort(steps.begin(), steps.end(), [](const auto& p, const auto& q) {
-    return std::atan2(p.second, p.first) < std::atan2(q.second, q.first);
-  });
+  const std::vector<std::pair<int, int>> steps = testsupport::convexGridSteps(kReach);
   ASSERT_GT(steps.size(), 10700u);  // a ring and a hole of more than 32,000 points
   // The corners in 64ths of a pixel, and their box.
   std::vector<std::pair<long, long>> corners;
