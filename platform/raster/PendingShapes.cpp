@@ -7,14 +7,16 @@
 
 #include "platform/PixelBlend.h"
 #include "platform/raster/BandPool.h"
+#include "platform/raster/SpanWriter.h"
 
 namespace platform::raster {
 
 namespace {
 
 // A thread more for every this much work (in pixels of the shapes' boxes, see cutBands; about
-// 4 ms of one thread's blending): with less, waking a thread and cutting the outlines that
-// cross into its band cost more than it saves. Below it the thread that draws blends alone.
+// 4 ms of one thread's blending): with less, waking a thread and keeping the spans of the
+// outlines that cross into its band cost more than it saves. Below it the thread that draws
+// blends alone.
 constexpr int64_t kWorkPerThread = int64_t(8) << 20;
 // Each band has at least this many rows.
 constexpr int kMinBandRows = 8;
@@ -27,9 +29,20 @@ constexpr int64_t kRowWork = 24;
 constexpr size_t kMaxItems = 1 << 16;
 constexpr size_t kMaxPoints = size_t(1) << 22;
 constexpr size_t kMaxSpans = size_t(1) << 22;
-// Outlines with more points are not cut at the bands (a strip's points are counted in a
-// short): each band's thread rasterises the whole outline for its rows.
-constexpr uint32_t kMaxCutPoints = 16000;
+
+// The outline of a piece, as the rasteriser reads it.
+FT_Outline outlineOf(const FT_Vector* points, const char* tags, const short* contours, uint32_t n,
+                     uint32_t nc, int flags) {
+  FT_Outline o{};
+  o.n_points = short(n);
+  o.n_contours = short(nc);
+  // The rasteriser only reads it.
+  o.points = const_cast<FT_Vector*>(points);
+  o.tags = const_cast<char*>(tags);
+  o.contours = const_cast<short*>(contours);
+  o.flags = flags;
+  return o;
+}
 
 // Whether the calls come row after row downwards.
 bool ordered(const SpanRecord::Call* calls, size_t count) {
@@ -37,12 +50,6 @@ bool ordered(const SpanRecord::Call* calls, size_t count) {
     if (calls[i].y <= calls[i - 1].y) return false;
   }
   return true;
-}
-
-// The rows of the box whole from the origin (ox) on: for spans rasterised into the box, which
-// lie within it, so that none is cut again.
-PixelBox whole(const PixelBox& box, int ox) {
-  return {std::min(box.x0, ox), box.y0, std::max(box.x1, ox), box.y1};
 }
 
 // The rasteriser of the thread that blends the shapes beside the pool's.
@@ -79,52 +86,23 @@ struct PendingShapes::Job {
   }
 };
 
-// The first round: the threads share out the outlines that reach several bands and cut them,
-// each thread into its own share.
-struct PendingShapes::Cut {
+// The first round: the threads share out the outlines, each thread its own share of kept_.
+struct PendingShapes::Rasterise {
   PendingShapes* shapes;
   std::atomic<size_t> next{0};
+  std::atomic<bool>* failed;
 
-  static void share(const void* job, FT_Library, int i, int) {
+  static void share(const void* job, FT_Library library, int i, int) {
     // The job is this object, handed through the pool as the const pointer it takes.
-    auto& c = *static_cast<Cut*>(const_cast<void*>(job));
-    PendingShapes& s = *c.shapes;
-    Share& share = s.shares_[size_t(i)];
-    for (size_t k; (k = c.next.fetch_add(1)) < s.items_.size();) {
-      Item& item = s.items_[k];
-      if (item.kind != Kind::kOutline || s.withinOneBand(item.box)) continue;
-      item.share = i;
-      s.cutAtBands(item, share);
+    auto& r = *static_cast<Rasterise*>(const_cast<void*>(job));
+    std::vector<Item>& items = r.shapes->items_;
+    for (size_t k; (k = r.next.fetch_add(1)) < items.size();) {
+      // An outline within one band is rasterised where it is blended.
+      if (items[k].kind != Kind::kOutline || r.shapes->withinOneBand(items[k].box)) continue;
+      if (!r.shapes->rasterise(library, items[k], i)) r.failed->store(true);
     }
   }
 };
-
-void PendingShapes::Outlines::add(const FT_Outline& o, int top, int bottom) {
-  pieces.push_back({uint32_t(points.size()), uint32_t(o.n_points), uint32_t(contours.size()),
-                    uint32_t(o.n_contours), o.flags, top, bottom});
-  points.insert(points.end(), o.points, o.points + o.n_points);
-  tags.insert(tags.end(), o.tags, o.tags + o.n_points);
-  contours.insert(contours.end(), o.contours, o.contours + o.n_contours);
-}
-
-FT_Outline PendingShapes::Outlines::outline(const Piece& piece) const {
-  FT_Outline o{};
-  o.n_points = short(piece.points);
-  o.n_contours = short(piece.contours);
-  // The rasteriser only reads it.
-  o.points = const_cast<FT_Vector*>(points.data() + piece.firstPoint);
-  o.tags = const_cast<char*>(tags.data() + piece.firstPoint);
-  o.contours = const_cast<short*>(contours.data() + piece.firstContour);
-  o.flags = piece.flags;
-  return o;
-}
-
-void PendingShapes::Outlines::clear() {
-  pieces.clear();
-  points.clear();
-  tags.clear();
-  contours.clear();
-}
 
 uint32_t PendingShapes::addTable(const uint32_t (&sources)[256]) {
   // Shapes drawn one after the other mostly share their colour.
@@ -134,6 +112,14 @@ uint32_t PendingShapes::addTable(const uint32_t (&sources)[256]) {
   }
   tables_.insert(tables_.end(), sources, sources + 256);
   return uint32_t(n);
+}
+
+void PendingShapes::addPiece(const FT_Outline& o, int top, int bottom) {
+  pieces_.push_back({uint32_t(points_.size()), uint32_t(o.n_points), uint32_t(contours_.size()),
+                     uint32_t(o.n_contours), o.flags, top, bottom});
+  points_.insert(points_.end(), o.points, o.points + o.n_points);
+  tags_.insert(tags_.end(), o.tags, o.tags + o.n_points);
+  contours_.insert(contours_.end(), o.contours, o.contours + o.n_contours);
 }
 
 void PendingShapes::addSpans(Item& item, const SpanRecord& record) {
@@ -164,24 +150,25 @@ bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
   } else if (coverage.record) {
     // Kept now (on this thread, where the spans are kept), blended from what was kept.
     const SpanWriter keepOnly{nullptr, 0, coverage.ox, coverage.oy, false, sources, box.y1};
-    if (!blendRows(coverage.library, box, coverage, keepOnly)) return false;
+    if (!raster::blendRows(coverage.library, box, coverage, keepOnly)) return false;
     item.ox += coverage.recordX;
     item.oy += coverage.recordY;
-    item.width = -1;  // the spans lie within the box
+    // The spans lie within the box, and are never cut again (see whole).
+    item.width = -1;
     addSpans(item, *coverage.record);
   } else {
     item.kind = Kind::kOutline;
-    item.first = uint32_t(outlines_.pieces.size());
+    item.first = uint32_t(pieces_.size());
     if (coverage.strips) {
       const OutlineStrips& strips = *coverage.strips;
       for (int s = 0; s < strips.count(); ++s) {
         if (strips.bottom(s) <= box.y0 - item.oy || strips.top(s) >= box.y1 - item.oy) continue;
-        outlines_.add(strips.outline(s), strips.top(s), strips.bottom(s));
+        addPiece(strips.outline(s), strips.top(s), strips.bottom(s));
       }
     } else {
-      outlines_.add(*coverage.outline, INT_MIN, INT_MAX);
+      addPiece(*coverage.outline, INT_MIN, INT_MAX);
     }
-    item.count = uint32_t(outlines_.pieces.size()) - item.first;
+    item.count = uint32_t(pieces_.size()) - item.first;
   }
   item.source = addTable(sources);
   items_.push_back(item);
@@ -189,13 +176,15 @@ bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
 }
 
 bool PendingShapes::full() const {
-  return items_.size() >= kMaxItems || outlines_.points.size() >= kMaxPoints ||
-         spans_.size() >= kMaxSpans;
+  return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;
 }
 
 void PendingShapes::clear() {
   items_.clear();
-  outlines_.clear();
+  pieces_.clear();
+  points_.clear();
+  tags_.clear();
+  contours_.clear();
   calls_.clear();
   spans_.clear();
   tables_.clear();
@@ -208,32 +197,44 @@ bool PendingShapes::withinOneBand(const PixelBox& box) const {
   return next == cuts_.end() || *next >= box.y1;
 }
 
-void PendingShapes::cutAtBands(Item& item, Share& share) const {
-  item.firstStrip = uint32_t(share.strips.pieces.size());
-  for (uint32_t p = item.first; p < item.first + item.count; ++p) {
-    const Piece& piece = outlines_.pieces[p];
-    const FT_Outline o = outlines_.outline(piece);
-    // The piece's rows within the box, cut where the bands meet.
-    const int top = std::max(piece.top, item.box.y0 - item.oy);
-    const int bottom = std::min(piece.bottom, item.box.y1 - item.oy);
-    if (top >= bottom) continue;
-    std::vector<int>& tops = share.tops;
-    tops.assign(1, top);
-    const auto first = std::upper_bound(cuts_.begin(), cuts_.end(), top + item.oy);
-    for (auto c = first; c != cuts_.end() && *c - item.oy < bottom; ++c) {
-      tops.push_back(*c - item.oy);
-    }
-    tops.push_back(bottom);
-    if (tops.size() == 2 || piece.points > kMaxCutPoints) {
-      share.strips.add(o, top, bottom);
-      continue;
-    }
-    share.cutter.cut(o, tops);
-    for (int s = 0; s < share.cutter.count(); ++s) {
-      share.strips.add(share.cutter.outline(s), share.cutter.top(s), share.cutter.bottom(s));
-    }
+FT_Outline PendingShapes::outline(const Piece& piece) const {
+  return outlineOf(&points_[piece.firstPoint], &tags_[piece.firstPoint],
+                   &contours_[piece.firstContour], piece.points, piece.contours, piece.flags);
+}
+
+bool PendingShapes::rasterise(FT_Library library, Item& item, int share) {
+  SpanRecord& keep = kept_[size_t(share)];
+  item.kept = share;
+  item.keptCall = uint32_t(keep.calls.size());
+  const SpanWriter keepOnly{nullptr, 0, item.ox, item.oy, false, nullptr, item.box.y1};
+  bool ok = library != nullptr;
+  for (uint32_t p = item.first; p < item.first + item.count && ok; ++p) {
+    ok = blendOutline(library, outline(pieces_[p]), pieces_[p].top, pieces_[p].bottom, item.box,
+                      keepOnly, &keep);
   }
-  item.strips = uint32_t(share.strips.pieces.size()) - item.firstStrip;
+  item.keptCalls = uint32_t(keep.calls.size()) - item.keptCall;
+  item.ordered = ordered(keep.calls.data() + item.keptCall, item.keptCalls);
+  return ok;
+}
+
+// The rows of the box whole from the item's origin on: for spans rasterised into the item's
+// box, which lie within it, so that none is cut again.
+PixelBox PendingShapes::whole(const PixelBox& box, const Item& item) {
+  return {std::min(box.x0, item.ox), box.y0, std::max(box.x1, item.ox), box.y1};
+}
+
+void PendingShapes::replay(const Item& item, const SpanRecord::Call* calls, uint32_t count,
+                           const FT_Span* spans, int width, const PixelBox& box,
+                           const SpanWriter& w) {
+  if (item.ordered) {
+    // Only the calls of the box's rows.
+    auto byRow = [](const SpanRecord::Call& c, int y) { return c.y < y; };
+    const SpanRecord::Call* first = std::lower_bound(calls, calls + count, box.y0 - w.oy, byRow);
+    const SpanRecord::Call* last = std::lower_bound(first, calls + count, box.y1 - w.oy, byRow);
+    calls = first;
+    count = uint32_t(last - first);
+  }
+  replaySpans(calls, count, spans, width, box, w);
 }
 
 bool PendingShapes::blendBand(FT_Library library, const Job& job, int y0, int y1) const {
@@ -252,28 +253,22 @@ bool PendingShapes::blendBand(FT_Library library, const Job& job, int y0, int y1
     const SpanWriter w{job.pixels, job.stride, item.ox, item.oy, job.opaque, &tables_[item.source],
                        box.y1};
     if (item.kind == Kind::kSpans) {
-      const SpanRecord::Call* calls = &calls_[item.first];
-      uint32_t count = item.count;
-      if (item.ordered) {
-        // Only the calls of the band's rows.
-        auto byRow = [](const SpanRecord::Call& c, int y) { return c.y < y; };
-        const auto* from = std::lower_bound(calls, calls + count, box.y0 - item.oy, byRow);
-        const auto* to = std::lower_bound(from, calls + count, box.y1 - item.oy, byRow);
-        calls = from;
-        count = uint32_t(to - from);
-      }
-      replaySpans(calls, count, &spans_[item.firstSpan], item.width,
-                  item.width < 0 ? whole(box, item.ox) : box, w);
+      replay(item, &calls_[item.first], item.count, &spans_[item.firstSpan], item.width,
+             item.width < 0 ? whole(box, item) : box, w);
       continue;
     }
-    const Outlines& outlines = item.share >= 0 ? shares_[size_t(item.share)].strips : outlines_;
-    const uint32_t first = item.share >= 0 ? item.firstStrip : item.first;
-    const uint32_t count = item.share >= 0 ? item.strips : item.count;
-    for (uint32_t p = first; p < first + count; ++p) {
-      const Piece& piece = outlines.pieces[p];
-      if (piece.bottom <= box.y0 - item.oy || piece.top >= box.y1 - item.oy) continue;
-      ok = library &&
-           blendOutline(library, outlines.outline(piece), piece.top, piece.bottom, box, w) && ok;
+    if (item.kept >= 0) {
+      const SpanRecord& keep = kept_[size_t(item.kept)];
+      if (item.keptCalls > 0) {
+        replay(item, &keep.calls[item.keptCall], item.keptCalls, keep.spans.data(), 0,
+               whole(box, item), w);
+      }
+      continue;
+    }
+    for (uint32_t p = item.first; p < item.first + item.count; ++p) {
+      const Piece& piece = pieces_[p];
+      ok =
+          (library && blendOutline(library, outline(piece), piece.top, piece.bottom, box, w)) && ok;
     }
   }
   return ok;
@@ -331,12 +326,11 @@ bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
   if (bands > 0) {
     bool shared = false;
     if (threads > 1 && bands > 1) {
-      if (shares_.size() < size_t(threads)) shares_.resize(size_t(threads));
-      for (Share& share : shares_) share.strips.clear();
-      Cut cut{this, {0}};
-      // Outlines cut in the first round are blended from their strips, whoever blends the
-      // bands.
-      shared = runBands(Cut::share, &cut, threads, callerLibrary()) &&
+      if (kept_.size() < size_t(threads)) kept_.resize(size_t(threads));
+      for (SpanRecord& keep : kept_) keep.clear();
+      Rasterise r{this, {0}, &failed};
+      // What the first round rasterised is blended from its spans, whoever blends the bands.
+      shared = runBands(Rasterise::share, &r, threads, callerLibrary()) &&
                runBands(Job::band, &job, bands, callerLibrary());
     }
     if (!shared) ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());

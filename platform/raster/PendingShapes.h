@@ -12,7 +12,6 @@
 
 #include "platform/PixelBox.h"
 #include "platform/raster/Coverage.h"
-#include "platform/raster/OutlineStrips.h"
 #include "platform/raster/SpanRecord.h"
 #include "platform/raster/SpanWriter.h"
 
@@ -21,12 +20,12 @@ namespace platform::raster {
 // The shapes drawn onto one surface since its pixels were last used, in the order they were
 // drawn, each with a copy of all it is blended from (its outline, the spans kept of it, its
 // colour table). They are blended together when anything next reads or writes the surface's
-// pixels, on the pool's threads: the surface's rows are cut into bands, and each band is
-// blended by one thread, shape after shape in their order, so that every pixel comes out as if
-// each shape had been blended as it was drawn. An outline that reaches several bands is first
-// cut into a strip for each (by the threads, sharing out the outlines), so that each band's
-// thread rasterises only the edges that reach its rows. Two handings-out of work a picture
-// instead of one a shape: the threads sleep between pictures.
+// pixels, with as many of the pool's threads as the work pays for. The surface's rows are cut
+// into bands; first the threads share out the outlines that reach more than one band and
+// rasterise each once, keeping its spans; then each band is blended by one thread, shape after
+// shape in their order (an outline within the band rasterised there and then, the others from
+// their spans), so every pixel comes out as if each shape had been blended as it was drawn. Two
+// handings-out of work a picture instead of one a shape: the threads sleep between pictures.
 class PendingShapes {
  public:
   // Adds a shape whose coverage reaches the box (within the surface). An outline that the
@@ -44,29 +43,6 @@ class PendingShapes {
   void clear();
 
  private:
-  // An outline, or a strip of one, with the rows it is drawn in (from its origin).
-  struct Piece {
-    uint32_t firstPoint, points, firstContour, contours;
-    int flags;
-    int top, bottom;
-  };
-  // Outlines kept to be rasterised later.
-  struct Outlines {
-    std::vector<Piece> pieces;
-    std::vector<FT_Vector> points;
-    std::vector<char> tags;
-    std::vector<short> contours;
-    void add(const FT_Outline& o, int top, int bottom);
-    FT_Outline outline(const Piece& piece) const;
-    void clear();
-  };
-  // What one thread cut in the first round: the strips, and the cutter it used.
-  struct Share {
-    Outlines strips;
-    OutlineStrips cutter;
-    std::vector<int> tops;
-  };
-
   enum class Kind : unsigned char { kFull, kOutline, kSpans };
   // One shape: its box on the surface and where the origin of its outline or spans lies.
   struct Item {
@@ -75,42 +51,59 @@ class PendingShapes {
     Kind kind = Kind::kFull;
     // kFull: the source pixel; else the first of its colour table in tables_.
     uint32_t source = 0;
-    // kOutline: its pieces in outlines_; kSpans: its calls in calls_ (their spans numbered
-    // from firstSpan in spans_), the spans reaching width pixels right of the origin (-1:
-    // spans rasterised into the box, which lie within it).
+    // kOutline: its pieces in pieces_; kSpans: its calls in calls_ (their spans numbered from
+    // firstSpan in spans_), the spans reaching width pixels right of the origin (-1: spans
+    // rasterised into the box, which lie within it).
     uint32_t first = 0, count = 0;
     uint32_t firstSpan = 0;
     int width = 0;
-    // kOutline, once cut at the bands: the share of shares_ that holds its strips (-1: not
-    // cut), and its pieces there.
-    int share = -1;
-    uint32_t firstStrip = 0, strips = 0;
-    // kSpans: whether its calls come row after row downwards (as the rasteriser mostly gives
-    // them), so that a band finds its rows among them by halving.
+    // kOutline, once rasterised: the share of kept_ that holds its spans (-1: not yet), and its
+    // calls there.
+    int kept = -1;
+    uint32_t keptCall = 0, keptCalls = 0;
+    // Whether its calls come row after row downwards (as the rasteriser mostly gives them), so
+    // that a band finds its rows among them by halving.
     bool ordered = false;
   };
+  // An outline, or a strip of one, with the rows it is drawn in (from the origin).
+  struct Piece {
+    uint32_t firstPoint, points, firstContour, contours;
+    int flags;
+    int top, bottom;
+  };
   struct Job;
-  struct Cut;
+  struct Rasterise;
 
   uint32_t addTable(const uint32_t (&sources)[256]);
+  void addPiece(const FT_Outline& o, int top, int bottom);
   void addSpans(Item& item, const SpanRecord& record);
+  FT_Outline outline(const Piece& piece) const;
   // Whether the rows of the box lie within one band of cuts_.
   bool withinOneBand(const PixelBox& box) const;
-  // Cuts the outline of the item into a strip for each band it reaches, into the share.
-  void cutAtBands(Item& item, Share& share) const;
-  // Blends the shapes into the rows [y0, y1).
+  static PixelBox whole(const PixelBox& box, const Item& item);
+  // Blends the calls of an item that reach the box's rows.
+  static void replay(const Item& item, const SpanRecord::Call* calls, uint32_t count,
+                     const FT_Span* spans, int width, const PixelBox& box, const SpanWriter& w);
+  // Rasterises the outline of the item, keeping its spans in the share.
+  bool rasterise(FT_Library library, Item& item, int share);
+  // Blends the shapes into the rows [y0, y1): an outline from its kept spans, or rasterised
+  // now.
   bool blendBand(FT_Library library, const Job& job, int y0, int y1) const;
   // Cuts the rows the shapes reach into bands of about the same work; returns how much work
   // there is, in pixels.
   int64_t cutBands(int bands, std::vector<int>& cuts) const;
 
   std::vector<Item> items_;
-  Outlines outlines_;
+  std::vector<Piece> pieces_;
+  std::vector<FT_Vector> points_;
+  std::vector<char> tags_;
+  std::vector<short> contours_;
   std::vector<SpanRecord::Call> calls_;
   std::vector<FT_Span> spans_;
   std::vector<uint32_t> tables_;
-  // One for each thread of the first round (kept from one blend to the next).
-  std::vector<Share> shares_;
+  // The spans of the outlines rasterised before the bands are blended, one share for each
+  // thread that rasterised (kept from one blend to the next).
+  std::vector<SpanRecord> kept_;
   // Kept from one blend to the next.
   mutable std::vector<int64_t> rowWork_;
   std::vector<int> cuts_;

@@ -92,8 +92,12 @@ void recordSpans(int y, int count, const FT_Span* spans, void* user) {
   r.lastRow = y;
   SpanRecord& rec = *r.record;
   rec.calls.push_back({y - r.dy, uint32_t(rec.spans.size()), uint32_t(count)});
-  for (int i = 0; i < count; ++i) {
-    rec.spans.push_back({short(spans[i].x - r.dx), spans[i].len, spans[i].coverage});
+  if (r.dx == 0) {
+    rec.spans.insert(rec.spans.end(), spans, spans + count);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      rec.spans.push_back({short(spans[i].x - r.dx), spans[i].len, spans[i].coverage});
+    }
   }
   if (r.writer.pixels) blendSpans(y, count, spans, &r.writer);
 }
@@ -183,13 +187,13 @@ bool blendRows(FT_Library library, const PixelBox& box, const Coverage& coverage
 }
 
 bool blendOutline(FT_Library library, const FT_Outline& outline, int top, int bottom,
-                  const PixelBox& box, const SpanWriter& w) {
+                  const PixelBox& box, const SpanWriter& w, SpanRecord* keep) {
   const int y0 = std::max(box.y0 - w.oy, top), y1 = std::min(box.y1 - w.oy, bottom);
   if (y0 >= y1) return true;
   FT_Raster_Params params{};
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-  RasterWriter writer{w, nullptr, 0, 0};
-  params.gray_spans = rasterSpans;
+  RasterWriter writer{w, keep, 0, 0};
+  params.gray_spans = keep ? recordSpans : rasterSpans;
   params.user = &writer;
   // The rasteriser only reads the outline.
   FT_Outline o = outline;

@@ -34,9 +34,10 @@ void replaySpans(const SpanRecord::Call* calls, size_t count, const FT_Span* spa
                  const PixelBox& box, const SpanWriter& w);
 
 // Blends the spans of the outline, its origin at (w.ox, w.oy), in the box, only in its rows
-// [top, bottom) (from the origin); false when the rasteriser fails.
+// [top, bottom) (from the origin), and keeps them in keep when given (with w.pixels null they
+// are only kept), rows and x from the origin; false when the rasteriser fails.
 bool blendOutline(FT_Library library, const FT_Outline& outline, int top, int bottom,
-                  const PixelBox& box, const SpanWriter& w);
+                  const PixelBox& box, const SpanWriter& w, SpanRecord* keep = nullptr);
 
 // Blends the spans of the coverage in the rows [box.y0, box.y1) with the given rasteriser,
 // keeping them where the coverage says (with w.pixels null they are only kept); false when the

@@ -38,8 +38,6 @@ void resetDrawingModule() {
 
   Gfx::tempshape = std::make_shared<platform::Shape>();
   Gfx::shapematrix.identity();
-  platform::setShapeThreads(0);
-  platform::setShapeWorkPerThread(0);
   Gfx::_linethickness = 0;
   Gfx::temprotate = Gfx::tx = Gfx::ty = 0;
 
@@ -177,6 +175,9 @@ void resetLibrary() {
   platform::Capabilities::setFallbackSize(768, 432);
   platform::UrlOpener::setOpener(nullptr);
   platform::UrlOpener::setProgram("");  // xdg-open
+  // The threads that blend shapes, as many as the work pays for.
+  platform::setShapeThreads(0);
+  platform::setShapeWorkPerThread(0);
 
   resetFrameModules();
   resetTextModule();
