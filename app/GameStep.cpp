@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <optional>
 #include <string>
 
 #include "lanthorn/Col.h"
@@ -239,17 +238,14 @@ void Game::drawobjects() {
   if (!bleed && !screenskip) Gfx::clearscreen(bgcol);
   // Shapes drawn only where the picture shows them, until the objects are drawn.
   struct MiddleOnly {
-    explicit MiddleOnly(const std::optional<platform::PixelBox>& box) {
-      Gfx::tempshape->clip = box;
+    MiddleOnly(bool on, int x, int y) {
+      if (on) Gfx::clipshapes(x, y, Gfx::screenwidth, Gfx::screenheight);
     }
-    ~MiddleOnly() { Gfx::tempshape->clip.reset(); }
+    ~MiddleOnly() { Gfx::noclipshapes(); }
     MiddleOnly(const MiddleOnly&) = delete;
     MiddleOnly& operator=(const MiddleOnly&) = delete;
   };
-  const MiddleOnly only(middle ? std::optional<platform::PixelBox>(platform::PixelBox{
-                                     halfwidth, halfheight, halfwidth + Gfx::screenwidth,
-                                     halfheight + Gfx::screenheight})
-                               : std::nullopt);
+  const MiddleOnly only(middle, halfwidth, halfheight);
 
   const double w = Gfx::screenwidth, h = Gfx::screenheight;
   // Backgrounds first, whatever their place in the list; particles burn down.
