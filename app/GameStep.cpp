@@ -225,11 +225,13 @@ void Game::drawobjects() {
     for (const ScreenCall& c : screencalls) drawscreencall(c);
   }
   // Text is drawn whole, and its drawing changes what the text module keeps; the mirror effects
-  // keep parts of "buffer" from one step to the next: a step with either draws "screen" whole.
+  // keep parts of "buffer" from one step to the next, and the ghost copy grabs the picture into
+  // "buffer" in every step, a catch-up step too (where it stays when the ghost is turned off):
+  // a step with any of them draws "screen" whole.
   const bool turned = rotatespeed != 0 || screenrotation != 0;
   const bool texts =
       std::any_of(objects.begin(), objects.end(), [](const Thing& t) { return t.type == "text"; });
-  const bool whole = bleed || texts || mirror || reflect;
+  const bool whole = bleed || texts || mirror || reflect || spooky;
   screenskip = !whole && Gfx::skiprender;
   const bool middle = !whole && !turned && !screenskip;
   screenpart = screenskip || middle;
