@@ -186,7 +186,9 @@ class Game {
 
   // Only what a picture shows of "screen" is drawn: its middle, which the composite puts on the
   // library's screen, unless the picture is turned; nothing in a catch-up step, whose picture is
-  // not shown. What is left out shows only when "screen" is kept into the next step (bleed):
+  // not shown. A step with text, the mirror effects, the ghost copy or bleed draws "screen"
+  // whole, a catch-up step too (drawobjects says why).
+  // What is left out shows only when "screen" is kept into the next step (bleed):
   // such a step keeps its drawings, and the next, when it does not clear "screen", draws them
   // whole first.
   std::vector<ScreenCall> screencalls;  // the drawings of the last step that kept them

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <optional>
 #include <string>
 
 #include "lanthorn/Col.h"
@@ -226,11 +225,13 @@ void Game::drawobjects() {
     for (const ScreenCall& c : screencalls) drawscreencall(c);
   }
   // Text is drawn whole, and its drawing changes what the text module keeps; the mirror effects
-  // keep parts of "buffer" from one step to the next: a step with either draws "screen" whole.
+  // keep parts of "buffer" from one step to the next, and the ghost copy grabs the picture into
+  // "buffer" in every step, a catch-up step too (where it stays when the ghost is turned off):
+  // a step with any of them draws "screen" whole.
   const bool turned = rotatespeed != 0 || screenrotation != 0;
   const bool texts =
       std::any_of(objects.begin(), objects.end(), [](const Thing& t) { return t.type == "text"; });
-  const bool whole = bleed || texts || mirror || reflect;
+  const bool whole = bleed || texts || mirror || reflect || spooky;
   screenskip = !whole && Gfx::skiprender;
   const bool middle = !whole && !turned && !screenskip;
   screenpart = screenskip || middle;
@@ -239,17 +240,14 @@ void Game::drawobjects() {
   if (!bleed && !screenskip) Gfx::clearscreen(bgcol);
   // Shapes drawn only where the picture shows them, until the objects are drawn.
   struct MiddleOnly {
-    explicit MiddleOnly(const std::optional<platform::PixelBox>& box) {
-      Gfx::tempshape->clip = box;
+    MiddleOnly(bool on, int x, int y) {
+      if (on) Gfx::clipshapes(x, y, Gfx::screenwidth, Gfx::screenheight);
     }
-    ~MiddleOnly() { Gfx::tempshape->clip.reset(); }
+    ~MiddleOnly() { Gfx::noclipshapes(); }
     MiddleOnly(const MiddleOnly&) = delete;
     MiddleOnly& operator=(const MiddleOnly&) = delete;
   };
-  const MiddleOnly only(middle ? std::optional<platform::PixelBox>(platform::PixelBox{
-                                     halfwidth, halfheight, halfwidth + Gfx::screenwidth,
-                                     halfheight + Gfx::screenheight})
-                               : std::nullopt);
+  const MiddleOnly only(middle, halfwidth, halfheight);
 
   const double w = Gfx::screenwidth, h = Gfx::screenheight;
   // Backgrounds first, whatever their place in the list; particles burn down.

@@ -4,18 +4,36 @@
 //   picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] [--shape_threads=N] [SCENE...]
 //
 // Each scene is the real start-up (headless, a 1920x1080 monitor unless --monitor, so a 384x216
-// screen) with a
-// seeded generator (seed 4242 unless --seed), then words typed as the scene names them, then N
-// rendered steps (default 60); the hash of the backbuffer's pixels after each step is printed as
-// "SCENE STEP HASH". With --ticks the frame loop runs instead, on a fake clock that moves on by
-// seeded gaps of 20 to 230 ms, so that most ticks run catch-up steps before the one shown; a hash
-// is printed after each tick. Without a scene every one below is run. The scene "typed" is a seeded
-// stream of words from the toy's word list, one entered every few steps or ticks, 3000 of
-// them (N ignored).
+// screen) from the library's start state, with a seeded generator (seed 4242 unless --seed). Its
+// words are typed as a player types them: each key down and up on the stage, then Enter, all
+// between two ticks, so that the game's own input line takes the word in the next step, whatever
+// step that is. The scene's words are typed one before each of its first ticks, then N more ticks
+// follow (default 60). Step by step, a tick is one rendered step; with --ticks the frame loop
+// runs instead, on a fake clock that moves on by seeded gaps of 20 to 230 ms, so that most ticks
+// run catch-up steps before the one shown and a word is often taken in a catch-up step (a tick
+// after a word runs one step at least, so that no two words run into one line). The hash of the
+// backbuffer's pixels after each tick is printed as "SCENE TICK HASH". Without a scene every one
+// below is run; each starts afresh, so its lines are the same alone or among the others.
+//
+// The scene "typed" is a seeded stream of words from the toy's word list, one typed every 1 to
+// 40 ticks, over 3000 ticks (N ignored); "typedwide" is the same stream on a 3440x1440 monitor (a
+// 516x216 screen, where a turned picture leaves corners to the mirror effects), whatever --monitor
+// says. In "bleedcatchup" and "ghostcatchup" (on 3440x1440 too) every word is taken in a
+// catch-up step with --ticks, for what a catch-up step leaves to later pictures.
+//
+// To compare two builds, build this same file in both (copy it into the other tree where it
+// differs: older versions gave the words another way), run both with the same arguments, and
+// diff; do it step by step and with --ticks (under a minute each):
+//
+//   build/bench/picture_hashes --ticks > after.txt
+//   ../other/build/bench/picture_hashes --ticks > before.txt
+//   diff before.txt after.txt     # no lines: the same pictures; else the ticks that differ
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -25,13 +43,12 @@
 #include "app/Game.h"
 #include "app/Main.h"
 #include "lanthorn/Gfx.h"
-#include "lanthorn/Music.h"
 #include "lanthorn/Random.h"
 #include "lanthorn/Scene.h"
-#include "platform/Shape.h"
 #include "platform/Trace.h"
 #include "platform/raster/BandPool.h"
 #include "tests/support/Headless.h"
+#include "tests/support/LibraryState.h"
 
 namespace {
 
@@ -41,19 +58,44 @@ std::vector<std::string> repeated(std::vector<std::string> first, const std::str
   return first;
 }
 
-const std::map<std::string, std::vector<std::string>>& scenes() {
-  static const std::map<std::string, std::vector<std::string>> s = {
-      {"stuff", repeated({"stuff"}, "many", 20)},
-      {"fillstuff", repeated({"fill", "stuff"}, "many", 20)},
-      {"fillstuff4", repeated({"fill", "stuff"}, "many", 4)},
-      {"fillcircle", repeated({"fill", "circle"}, "many", 20)},
-      {"mixed", {"box", "triangle", "line", "stripe", "hexagon", "circle", "many", "many", "move"}},
+struct Scene {
+  std::vector<std::string> words = {};  // typed one before each of the first ticks
+  bool stream = false;                  // a seeded stream of words instead
+  // With --ticks, each tick after a word runs two steps at least, so that the word is taken in
+  // a catch-up step.
+  bool catchup = false;
+  double monitorWidth = 0;  // the monitor, or 0: the one --monitor gives
+  double monitorHeight = 0;
+};
+
+const std::map<std::string, Scene>& scenes() {
+  static const std::map<std::string, Scene> s = {
+      {"stuff", {.words = repeated({"stuff"}, "many", 20)}},
+      {"fillstuff", {.words = repeated({"fill", "stuff"}, "many", 20)}},
+      {"fillstuff4", {.words = repeated({"fill", "stuff"}, "many", 4)}},
+      {"fillcircle", {.words = repeated({"fill", "circle"}, "many", 20)}},
+      {"mixed",
+       {.words = {"box", "triangle", "line", "stripe", "hexagon", "circle", "many", "many",
+                  "move"}}},
       {"effects",
-       {"pattern", "sky", "noise", "scan", "stuff", "many", "many", "triangle", "many", "scream",
-        "spooky", "mirror", "disco", "spin", "bleed"}},
-      {"reflect", {"fill", "stuff", "many", "many", "reflect", "mirror", "spin"}},
-      {"bleed", {"fill", "stuff", "many", "many", "bleed", "move"}},
-      {"typed", {}},
+       {.words = {"pattern", "sky", "noise", "scan", "stuff", "many", "many", "triangle", "many",
+                  "scream", "spooky", "mirror", "disco", "spin", "bleed"}}},
+      {"reflect", {.words = {"fill", "stuff", "many", "many", "reflect", "mirror", "spin"}}},
+      {"bleed", {.words = {"fill", "stuff", "many", "many", "bleed", "move"}}},
+      // Every word taken in a catch-up step: bleed turned on and off over moving shapes; the ghost
+      // copy turned on and off before the picture is turned and shown through the mirror effects
+      // on a wide screen, where the turned picture leaves corners of "buffer" to the last grab.
+      {"bleedcatchup",
+       {.words = {"fill", "circle", "box", "triangle", "hexagon", "many", "move", "bleed", "bleed",
+                  "bleed", "bleed", "bleed"},
+        .catchup = true}},
+      {"ghostcatchup",
+       {.words = {"fill", "stuff", "many", "move", "spooky", "spooky", "slant", "mirror"},
+        .catchup = true,
+        .monitorWidth = 3440,
+        .monitorHeight = 1440}},
+      {"typed", {.stream = true}},
+      {"typedwide", {.stream = true, .monitorWidth = 3440, .monitorHeight = 1440}},
   };
   return s;
 }
@@ -68,6 +110,61 @@ uint64_t pictureHash() {
     h = (h ^ p[i]) * 0x100000001b3ull;
   }
   return h;
+}
+
+// The word's keys, each down and up, and Enter, on the stage as the event loop dispatches them.
+void typeword(testsupport::Headless& app, const std::string& word) {
+  for (char c : word) {
+    app.keyDown(std::toupper(static_cast<unsigned char>(c)), c);
+    app.keyUp(std::toupper(static_cast<unsigned char>(c)));
+  }
+  app.keyDown(13, 13);
+  app.keyUp(13);
+}
+
+void runscene(const std::string& name, const Scene& scene, testsupport::HeadlessOptions options,
+              int steps, int seed, bool ticks) {
+  testsupport::resetLibrary();
+  Game::playsound = [](const std::string&) {};
+  Game::exitprocess = [](int) {};
+  platform::setTraceSink([](const std::string&) {});
+  if (scene.monitorWidth > 0) {
+    options.monitorWidth = scene.monitorWidth;
+    options.monitorHeight = scene.monitorHeight;
+  }
+  testsupport::Headless app(options);
+  lanthorn::Random::setseed(seed);
+  std::mt19937 rng{unsigned(seed)};
+  const std::vector<std::string> words = lanthorn::Scene::scenelist.at(0).as<Main>()->game.wordlist;
+  const int n = scene.stream ? 3000 : int(scene.words.size()) + steps;
+  // A tick after a word is long enough to run one step at least (two for `catchup`), so that
+  // the word is taken in it.
+  const double wordtick = std::ceil(app.root()._rate * (scene.catchup ? 2 : 1));
+  int next = 5;
+  for (int tick = 1; tick <= n; ++tick) {
+    bool typed = false;
+    if (!scene.stream && size_t(tick) <= scene.words.size()) {
+      typeword(app, scene.words[size_t(tick) - 1]);
+      typed = true;
+    } else if (scene.stream && tick == next) {
+      const std::string& w = words[rng() % words.size()];
+      // The words that end the program or open a page are left out.
+      if (w != "exit" && w != "quit" && w != "logout" && w != "exhibitionmode") {
+        typeword(app, w);
+        typed = true;
+      }
+      next = tick + 1 + int(rng() % 40);
+    }
+    if (ticks) {
+      const double gap = 20 + double(rng() % 211);
+      app.advance(typed ? std::max(gap, wordtick) : gap);
+    } else {
+      lanthorn::Gfx::skiprender = false;
+      app.root().doupdate();
+    }
+    std::printf("%s %d %016llx\n", name.c_str(), tick,
+                static_cast<unsigned long long>(pictureHash()));
+  }
 }
 
 }  // namespace
@@ -102,47 +199,11 @@ int main(int argc, char** argv) {
     }
   }
   if (chosen.empty()) {
-    for (const auto& [name, words] : scenes()) chosen.push_back(name);
+    for (const auto& [name, scene] : scenes()) chosen.push_back(name);
   }
-
-  Game::playsound = [](const std::string&) {};
-  Game::exitprocess = [](int) {};
-  platform::setTraceSink([](const std::string&) {});
-  testsupport::Headless app(options);
-  Main* scene = lanthorn::Scene::scenelist.at(0).as<Main>();
-  const Game fresh = scene->game;
-
   for (const std::string& name : chosen) {
-    lanthorn::Gfx::tempshape = std::make_shared<platform::Shape>();
-    scene->game = fresh;
-    Game::objects = std::vector<Thing>{};
-    lanthorn::Music::play("nothing");
-    lanthorn::Random::setseed(seed);
-    Game& game = scene->game;
-    const bool typed = name == "typed";
-    for (const std::string& w : scenes().at(name)) game.process(w);
-    std::mt19937 rng{unsigned(seed)};
-    const std::vector<std::string> words = game.wordlist;
-    const int n = typed ? 3000 : steps;
-    int next = 5;
-    for (int step = 1; step <= n; ++step) {
-      if (typed && step == next) {
-        const std::string& w = words[rng() % words.size()];
-        // The words that end the program or open a page are left out.
-        if (w != "exit" && w != "quit" && w != "logout" && w != "exhibitionmode") {
-          game.process(w);
-        }
-        next = step + 1 + int(rng() % 40);
-      }
-      if (ticks) {
-        app.advance(20 + double(rng() % 211));
-      } else {
-        lanthorn::Gfx::skiprender = false;
-        app.root().doupdate();
-      }
-      std::printf("%s %d %016llx\n", name.c_str(), step,
-                  static_cast<unsigned long long>(pictureHash()));
-    }
+    runscene(name, scenes().at(name), options, steps, seed, ticks);
   }
+  testsupport::resetLibrary();
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "lanthorn/Gfx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -298,6 +300,19 @@ void filltri(double x1, double y1, double x2, double y2, double x3, double y3, i
   tripath(g, x1, y1, x2, y2, x3, y3);
   g.endFill();
   drawshape(x1, y1);
+}
+
+void clipshapes(int x, int y, int width, int height) {
+  // The far edges in 64 bits, so that a box reaching past the ints ends at their end.
+  const auto edge = [](int from, int size) {
+    return int(std::clamp<std::int64_t>(std::int64_t(from) + size, std::numeric_limits<int>::min(),
+                                        std::numeric_limits<int>::max()));
+  };
+  tempshape->clip = platform::PixelBox{x, y, edge(x, width), edge(y, height)};
+}
+
+void noclipshapes() {
+  tempshape->clip.reset();
 }
 
 void setpixel(double x, double y, int col, double alpha) {

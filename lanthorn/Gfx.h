@@ -131,6 +131,13 @@ void drawtri(double x1, double y1, double x2, double y2, double x3, double y3, i
              double alpha = 1.0);
 void filltri(double x1, double y1, double x2, double y2, double x3, double y3, int col,
              double alpha = 1.0);
+// Until noclipshapes, the shapes above (not setpixel) draw only the pixels of the draw target in
+// the box of whole target pixels from (x, y), width wide and height high; each of those comes out
+// as it does without the clip, every other pixel stays as it is. A box of no pixels (a width or
+// height of 0 or less) lets nothing through. A new clip replaces the last.
+void clipshapes(int x, int y, int width, int height);
+// The shapes draw wherever they reach again.
+void noclipshapes();
 // Writes (alpha * 256, at most 255) << 24 plus the colour, unblended, at the truncated position.
 void setpixel(double x, double y, int col, double alpha = 1.0);
 // The colour at the truncated position, or Col::TRANSPARENT where the alpha byte is 0.

@@ -793,3 +793,91 @@ TEST_F(GameStepTest, NothingOfACatchUpStepShowsInTheNextPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word typed between two ticks of the real frame loop (each key down and up on the stage,
+// Enter last), then the number of steps the tick runs: all but the last are catch-up steps.
+struct Tick {
+  std::string word;
+  int steps = 1;
+};
+
+constexpr int kGhostSeed = 4242;
+
+// The library's screen after each tick, and the catch-up steps run (counted by the loop over its
+// last second, which the runs here stay within).
+struct TickPictures {
+  std::vector<std::vector<uint32_t>> pictures;
+  int catchups = 0;
+};
+
+// The ticks of the toy, started on the monitor with a seeded generator. With `everydrawn`, a tick
+// of n steps runs as n ticks of one rendered step each, the word typed before the first, so that
+// the same steps take the same words.
+
+TickPictures picturesOfTicks(double monitorwidth, double monitorheight,
+                             const std::vector<Tick>& ticks, bool everydrawn) {
+  Game::objects = std::vector<Thing>{};
+  testsupport::HeadlessOptions options;
+  options.monitorWidth = monitorwidth;
+  options.monitorHeight = monitorheight;
+  testsupport::Headless app(options);
+  Random::setseed(kGhostSeed);
+  const double rate = app.root()._rate;
+  // Half a step left over from the first tick keeps every later reading of the clock well
+  // inside its step.
+  app.advance(rate * 1.5);
+  const auto tick = [&](int steps) { app.advance(rate * steps); };
+  TickPictures run;
+  for (const Tick& t : ticks) {
+    for (char c : t.word) {
+      const int code = std::toupper(static_cast<unsigned char>(c));
+      app.keyDown(code, c);
+      app.keyUp(code);
+    }
+    if (!t.word.empty()) {
+      app.keyDown(13, 13);
+      app.keyUp(13);
+    }
+    if (everydrawn) {
+      for (int i = 0; i < t.steps; ++i) tick(1);
+    } else {
+      tick(t.steps);
+    }
+    const platform::BitmapData& b = *Gfx::backbuffer;
+    run.pictures.emplace_back(b.pixels(), b.pixels() + size_t(b.width()) * size_t(b.height()));
+  }
+  run.catchups = Gfx::update_fps - Gfx::render_fps;
+  Game::objects = std::vector<Thing>{};
+  return run;
+}
+
+// The ghost copy of the picture grabs the library's screen into "buffer" in every step. In a
+// catch-up step that grab must hold that step's picture too: when the ghost is turned off there,
+// "buffer" keeps it, and a turned picture through the mirror effects leaves its corners to
+// "buffer" on a screen wider than about 2.3:1.
+TEST(GameStepToyLoop, AGhostTurnedOffInACatchUpStepLeavesNothingBehind) {
+  const std::vector<Tick> ticks = {{"white", 1},  {"fill", 1}, {"stuff", 1}, {"many", 1},
+                                   {"spooky", 1}, {"", 1},     {"", 2},      {"", 1},
+                                   {"spooky", 2}, {"", 1},     {"slant", 1}, {"mirror", 1},
+                                   {"", 1},       {"", 2},     {"", 1},      {"", 1}};
+  const struct { double width, height; } monitors[] = {{3440, 1440}, {5120, 1440}};
+  for (const auto& m : monitors) {
+    const auto caughtup = picturesOfTicks(m.width, m.height, ticks, false);
+    const auto drawn = picturesOfTicks(m.width, m.height, ticks, true);
+    EXPECT_EQ(caughtup.catchups, 3);
+    EXPECT_EQ(drawn.catchups, 0);
+    ASSERT_EQ(caughtup.pictures.size(), drawn.pictures.size());
+    for (size_t i = 0; i < caughtup.pictures.size(); ++i) {
+      const std::vector<uint32_t>& a = caughtup.pictures[i];
+      const std::vector<uint32_t>& b = drawn.pictures[i];
+      size_t differ = 0;
+      for (size_t p = 0; p < a.size(); ++p) differ += a[p] != b[p];
+      EXPECT_EQ(differ, 0u) << m.width << "x" << m.height << " after tick " << i << " ("
+                            << ticks[i].word << ")";
+    }
+  }
+}
+
+}  // namespace

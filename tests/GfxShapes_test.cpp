@@ -506,3 +506,51 @@ TEST_F(GfxShapes, WideTargetsHaveNoSeams) {
     }
   }
 }
+
+// A clip lets a shape draw the pixels inside it as it draws them without, and none outside;
+// after noclipshapes it draws them all again.
+TEST_F(GfxShapes, AClippedShapeDrawsOnlyInsideTheClipAsWithout) {
+  const struct {
+    const char* name;
+    void (*draw)();
+  } shapes[] = {
+      {"fillbox", [] { Gfx::fillbox(3.4, 2.6, 30.3, 20.2, 0x336699, 0.7); }},
+      {"drawbox", [] { Gfx::drawbox(3.4, 2.6, 30.3, 20.2, 0x336699); }},
+      {"fillcircle", [] { Gfx::fillcircle(20.3, 14.7, 11.2, 0xFFFFFF, 0.7); }},
+      {"drawcircle", [] { Gfx::drawcircle(20.3, 14.7, 11.2, 0xFFFFFF); }},
+      {"filltri", [] { Gfx::filltri(1.5, 27.2, 38.1, 3.3, 30.7, 29.1, 0xFF8800, 0.7); }},
+      {"drawline", [] { Gfx::drawline(0.2, 0.7, 39.6, 29.1, 0x00FF00); }},
+      {"fillhexagon", [] { Gfx::fillhexagon(20.5, 15.2, 13.7, 0.3, 0x8800FF, 0.7); }},
+  };
+  const struct {
+    int x, y, w, h;
+  } clips[] = {{12, 9, 14, 8}, {-5, -5, 20, 12}, {30, 20, 40, 40}, {10, 10, 0, 5}, {10, 10, -4, 5}};
+  constexpr int kW = 40, kH = 30;
+  for (const auto& s : shapes) {
+    Gfx::set_linethickness(2.5);
+    auto whole = image(kW, kH);
+    s.draw();
+    for (const auto& c : clips) {
+      auto clipped = image(kW, kH);
+      Gfx::clipshapes(c.x, c.y, c.w, c.h);
+      s.draw();
+      Gfx::noclipshapes();
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const bool in = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+          ASSERT_EQ(clipped->getPixel32(x, y), in ? whole->getPixel32(x, y) : 0u)
+              << s.name << " clipped to " << c.x << "," << c.y << " " << c.w << "x" << c.h << " at "
+              << x << "," << y << picture(*clipped);
+        }
+      }
+      auto again = image(kW, kH);
+      s.draw();
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          ASSERT_EQ(again->getPixel32(x, y), whole->getPixel32(x, y))
+              << s.name << " after noclipshapes at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
