@@ -82,13 +82,12 @@ BitmapData& BitmapData::operator=(BitmapData&& other) noexcept = default;
 
 raster::PendingShapes& BitmapData::pendingShapes() {
   if (!pending_) pending_ = std::make_unique<raster::PendingShapes>();
-  unsettled_ = true;
   return *pending_;
 }
 
 void BitmapData::settleShapes() const {
   unsettled_ = false;
-  if (!pending_ || pending_->empty()) return;
+  if (!pending_) return;
   // Waiting shapes are only ever added to a surface that can be written: a const one has none.
   auto* pixels = const_cast<uint32_t*>(pixels_.data());
   if (!pending_->blend(pixels, size_t(width_), !transparent_)) {

@@ -96,8 +96,10 @@ class BitmapData {
   }
 
   // The shapes drawn onto the surface that wait to be blended into it (for the shapes' own
-  // drawing code, which marks what they reach dirty as it adds them).
+  // drawing code, which marks what they reach dirty as it adds them, and then calls
+  // shapesWait).
   raster::PendingShapes& pendingShapes();
+  void shapesWait() { unsettled_ = true; }
   // Blends the waiting shapes into the pixels; throws platform::Error when the rasteriser fails
   // on one.
   void settle() const {

@@ -13,13 +13,17 @@ bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
                 const uint32_t (&sources)[256]) {
   if (box.empty()) return true;
   target.markDirty(box);
-  // With threads to blend them, the shapes wait for the surface's next use and are blended
-  // together in bands of rows.
+  // With threads to blend them, and pictures that pay for them, the shapes wait for the
+  // surface's next use and are blended together in bands of rows.
   if (shapeThreads() > 1) {
     PendingShapes& pending = target.pendingShapes();
-    if (!pending.add(box, coverage, sources)) return false;
-    if (pending.full()) target.settle();
-    return true;
+    if (pending.waits()) {
+      if (!pending.add(box, coverage, sources)) return false;
+      target.shapesWait();
+      if (pending.full()) target.settle();
+      return true;
+    }
+    pending.drawnNow(box);
   }
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};

@@ -13,10 +13,13 @@ namespace platform::raster {
 
 namespace {
 
-// A thread more for every this much work (in pixels of the shapes' boxes, see cutBands; about
-// 4 ms of one thread's blending): with less, waking a thread and keeping the spans of the
-// outlines that cross into its band cost more than it saves. Below it the thread that draws
-// blends alone.
+// Threads blend a picture's shapes only when it has this much work (in pixels of the shapes'
+// boxes, see cutBands; about 12 ms of one thread's blending, over a third of a step): less, one
+// thread keeps up with the steps, and more would only cost CPU time (keeping the spans of the
+// outlines that reach more than one band, waking the threads). Below it shapes do not even
+// wait: they are blended as they are drawn, as with one thread.
+constexpr int64_t kMinWorkForThreads = int64_t(24) << 20;
+// Then a thread more for every this much work (about 4 ms of blending).
 constexpr int64_t kWorkPerThread = int64_t(8) << 20;
 // Each band has at least this many rows.
 constexpr int kMinBandRows = 8;
@@ -175,6 +178,22 @@ bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
   return true;
 }
 
+// The work of a shape with this box (see cutBands).
+int64_t PendingShapes::workOf(const PixelBox& box) {
+  return int64_t(box.x1 - box.x0 + kRowWork) * (box.y1 - box.y0);
+}
+
+bool PendingShapes::waits() const {
+  // For tests, which ask for bands however little there is to draw, every shape waits.
+  if (shapeWorkPerThread() > 0) return true;
+  // When the last picture's work, or what was drawn since, comes near the limit (with some
+  // room, so that a picture about the limit does not go back and forth). Shapes blended as
+  // they are drawn add up from picture to picture until one waits and the count starts again:
+  // one picture in many of little work waits, and is blended by this thread alone.
+  const int64_t near = kMinWorkForThreads * 3 / 4;
+  return lastWork_ >= near || drawnWork_ >= near;
+}
+
 bool PendingShapes::full() const {
   return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;
 }
@@ -312,13 +331,20 @@ int64_t PendingShapes::cutBands(int bands, std::vector<int>& cuts) const {
 }
 
 bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
+  // The work since the surface was last used: of the shapes that wait, and of those blended as
+  // they were drawn.
+  const int64_t work = items_.empty() ? 0 : cutBands(1, cuts_);
+  lastWork_ = work + drawnWork_;
+  drawnWork_ = 0;
   if (items_.empty()) return true;
   std::atomic<bool> failed{false};
   // As many threads as the work pays for, of those there are.
-  const int64_t work = cutBands(1, cuts_);
   const int64_t perThread = shapeWorkPerThread();
   const int threads =
-      int(std::min<int64_t>(work / (perThread > 0 ? perThread : kWorkPerThread), shapeThreads()));
+      perThread == 0 && work < kMinWorkForThreads
+          ? 1
+          : int(std::min<int64_t>(work / (perThread > 0 ? perThread : kWorkPerThread),
+                                  shapeThreads()));
   if (threads > 1) cutBands(threads * kBandsPerThread, cuts_);
   const Job job{this, pixels, stride, opaque, cuts_.data(), &failed};
   const int bands = int(cuts_.size()) - 1;

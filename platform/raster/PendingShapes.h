@@ -34,11 +34,16 @@ class PendingShapes {
   bool add(const PixelBox& box, const Coverage& coverage, const uint32_t (&sources)[256]);
 
   bool empty() const { return items_.empty(); }
+  // Whether shapes drawn now wait, for the work of the last picture (drawn between two uses of
+  // the surface) was large enough to pay for threads; else they are blended as they are drawn,
+  // and told here (drawnNow) so that the work is known.
+  bool waits() const;
+  void drawnNow(const PixelBox& box) { drawnWork_ += workOf(box); }
   // Whether so much waits that it is blended now rather than later.
   bool full() const;
   // Blends every shape into the pixels (a surface stride pixels wide; opaque: one whose alpha
-  // stays 0xFF) and empties the list; false when the rasteriser failed on a shape (the others
-  // are blended).
+  // stays 0xFF) and empties the list, and counts the picture's work; false when the rasteriser
+  // failed on a shape (the others are blended).
   bool blend(uint32_t* pixels, size_t stride, bool opaque);
   void clear();
 
@@ -74,6 +79,7 @@ class PendingShapes {
   struct Job;
   struct Rasterise;
 
+  static int64_t workOf(const PixelBox& box);
   uint32_t addTable(const uint32_t (&sources)[256]);
   void addPiece(const FT_Outline& o, int top, int bottom);
   void addSpans(Item& item, const SpanRecord& record);
@@ -107,6 +113,9 @@ class PendingShapes {
   // Kept from one blend to the next.
   mutable std::vector<int64_t> rowWork_;
   std::vector<int> cuts_;
+  // The work of the last picture, and of the shapes of this one blended as they were drawn.
+  int64_t lastWork_ = 0;
+  int64_t drawnWork_ = 0;
 };
 
 }  // namespace platform::raster
