@@ -1,6 +1,7 @@
 #include "platform/PulseDevices.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
@@ -47,6 +48,21 @@ void serverInfo(pa_context*, const pa_server_info* info, void* data) {
   answer->withoutDevices = info && (!info->default_sink_name || !info->default_source_name);
 }
 
+// The answer handed on to a caller that asked with no data of its own, which comes here in place
+// of the data: a default device the server does not have is named "" (no device is called
+// that), never missing.
+void serverInfoWithNames(pa_context* context, const pa_server_info* info, void* asked) {
+  const auto callback = reinterpret_cast<pa_server_info_cb_t>(asked);
+  if (!info) {
+    callback(context, nullptr, nullptr);
+    return;
+  }
+  pa_server_info named = *info;
+  if (!named.default_sink_name) named.default_sink_name = "";
+  if (!named.default_source_name) named.default_source_name = "";
+  callback(context, &named, nullptr);
+}
+
 }  // namespace
 
 bool pulseServerWithoutDevices() {
@@ -78,3 +94,21 @@ bool pulseServerWithoutDevices() {
 }
 
 }  // namespace platform
+
+// SDL 2.26's PulseAudio driver asks the server for its default output and input each time one of
+// its devices changes, and copies both names without looking: where the server has lost its
+// last output (or input) by the time it answers, the copy ends the process with a segmentation
+// fault on the driver's own thread, whatever the mixer does. A change just before the output
+// goes away is enough when the driver's thread runs late, as on a busy machine. The program's
+// own definition of the call comes before the client library's for SDL, which is linked to it,
+// and hands SDL's answers on with the missing names as "". A caller with data of its own (as
+// pulseServerWithoutDevices) gets the answer as it is, and looks for a missing name itself.
+extern "C" pa_operation* pa_context_get_server_info(pa_context* context,
+                                                    pa_server_info_cb_t callback, void* userdata) {
+  using Call = pa_operation* (*)(pa_context*, pa_server_info_cb_t, void*);
+  static const auto library =
+      reinterpret_cast<Call>(dlsym(RTLD_NEXT, "pa_context_get_server_info"));
+  if (!library) return nullptr;  // as when the server cannot be asked
+  if (userdata || !callback) return library(context, callback, userdata);
+  return library(context, &platform::serverInfoWithNames, reinterpret_cast<void*>(callback));
+}

@@ -8,6 +8,10 @@ namespace platform {
 // its devices. False when SDL is told to use another driver, or when no server answers within a
 // second (it is never started for the question). The mixer asks on its opening thread, never on
 // the event loop's: the answer may take that second.
+//
+// Once started, SDL's driver asks the same question whenever a device changes, and would end the
+// process the same way where the answer comes after the last output went away; PulseDevices.cpp
+// defines the client library's pa_context_get_server_info for SDL so that it never does.
 bool pulseServerWithoutDevices();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -418,6 +419,22 @@ TEST_F(SoundDevice, TheLoopNeverWaitsForASilentSoundServer) {
   EXPECT_NE(traces[0].find("Sound is off: no audio device ("), std::string::npos) << traces[0];
   SoundSystem::setBackend(nullptr);
   mixer.reset();
+}
+
+// SDL's PulseAudio driver, linked to the client library, asks the server for its default devices
+// through the program's own pa_context_get_server_info (platform/PulseDevices.cpp), which names a
+// device the server has lost "" where the library's call leaves it out and SDL's copy of it
+// crashes. The program's call must come first, for SDL as for anyone: a build that leaves it out
+// or hides it brings the crash back (e2e.sound_device_test shows the crash itself).
+TEST(SoundDeviceServerInfo, SdlFindsTheProgramsOwnCallFirst) {
+  void* first = dlsym(RTLD_DEFAULT, "pa_context_get_server_info");
+  void* library = dlsym(RTLD_NEXT, "pa_context_get_server_info");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(first, library);
+  Dl_info where{};
+  ASSERT_NE(dladdr(first, &where), 0);
+  EXPECT_EQ(std::string(where.dli_fname).find("libpulse"), std::string::npos) << where.dli_fname;
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 # the song is heard on the sink's monitor before, and again after. Then a program started
 # while no sound server runs at all, one started while the server has no device, and one started
 # while it has a microphone alone: each says that sound is off, and once the server is there
-# with its output, its song is heard. Last, a sound server that takes connections and never
-# answers (a wedged one): the program answers a typed word at once all the same, and Escape
-# ends it.
+# with its output, its song is heard. Then the output goes away just after a change the program
+# hears of only once it has gone, and a microphone changes while there is no output: it plays on
+# once the output is back. Last, a sound server that takes connections and never answers (a
+# wedged one): the program answers a typed word at once all the same, and Escape ends it.
 source "$(dirname "$0")/lib.sh"
 bin=$(realpath "$1")
 
@@ -19,13 +20,14 @@ mkdir -m 700 "$pulse"
 export PULSE_SERVER=unix:$pulse/native
 PULSE_PID=
 
-# pulse_start [bare|mic]: the server, reached only through its socket in $pulse, with one null
-# sink "out" (made before the socket, so that no client ever finds the server without it), with
-# no device at all, or with one null source "mic" alone.
+# pulse_start [bare|mic|both]: the server, reached only through its socket in $pulse, with one
+# null sink "out" (made before the socket, so that no client ever finds the server without it),
+# with no device at all, with one null source "mic" alone, or with both.
 pulse_start() {
   local sink=(--load="module-null-sink sink_name=out")
   [ "${1:-}" = bare ] && sink=()
   [ "${1:-}" = mic ] && sink=(--load="module-null-source source_name=mic")
+  [ "${1:-}" = both ] && sink+=(--load="module-null-source source_name=mic")
   # -n: none of the system's modules. Root may run it this way too (it only warns).
   HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --log-target=stderr "${sink[@]}" \
@@ -50,10 +52,13 @@ trap 'pulse_stop; e2e_cleanup' EXIT
 # streams: how many streams play into the server.
 streams() { pactl list short sink-inputs 2>/dev/null | grep -c '' || true; }
 
-# wait_streams N TIMEOUT_S: waits until N streams play into the server.
+# wait_streams N TIMEOUT_S: waits until N streams play into the server; fails at once when the
+# program has ended.
 wait_streams() {
   for _ in $(seq $(($2 * 10))); do
     [ "$(streams)" = "$1" ] && return 0
+    [ -z "$E2E_APP_PID" ] || e2e_alive "$E2E_APP_PID" ||
+      e2e_fail "the program ended while waiting for $1 streams into the sound server"
     sleep 0.1
   done
   e2e_fail "$(streams) streams into the sound server after $2 s, expected $1"
@@ -158,6 +163,25 @@ expect_sound "once the sound server with a microphone had an output"
 quit
 grep -q "Sound is off: no audio device (the sound server has no output)" "$E2E_STDOUT" ||
   e2e_fail "the program did not say that the sound server with a microphone had no output"
+
+# SDL's driver asks the server for its default devices whenever one of them changes. The output
+# changes and goes away while the program is held up (as on a busy machine), so that the answer
+# comes once there is no output; then the microphone changes while there is no output. Each time
+# the program goes on silently, and takes the output when it is back.
+pulse_stop
+pulse_start both
+e2e_launch "$bin"
+wait_streams 1 10
+kill -STOP "$E2E_APP_PID"
+pactl set-sink-volume out 90%
+pactl unload-module module-null-sink
+kill -CONT "$E2E_APP_PID"
+pactl set-source-volume mic 90%
+pactl load-module module-null-sink sink_name=out >/dev/null
+wait_streams 1 10
+quit
+grep -q "Sound is on again" "$E2E_STDOUT" ||
+  e2e_fail "the program did not take the output that came back after a change"
 
 # A sound server that takes connections and never answers: a socket that is listened on, whose
 # connections are accepted and kept, silent.
