@@ -1,7 +1,12 @@
 // Prints a hash of every picture of seeded runs of the whole toy, to check that a change to the
 // drawing keeps the pictures bit for bit the same: run it before and after, and compare.
 //
-//   picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] [--shape_threads=N] [SCENE...]
+//   picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] [--shape_threads=N]
+//                  [--shape_work=N] [SCENE...]
+//
+// --shape_threads and --shape_work ask for the threads that blend shapes and for a thread more
+// for every N pixels of work (--shape_work=1: the shapes of every picture wait and are blended
+// in bands, however little there is), so that the pictures can be compared across them too.
 //
 // Each scene is the real start-up (headless, a 1920x1080 monitor unless --monitor, so a 384x216
 // screen) from the library's start state, with a seeded generator (seed 4242 unless --seed). Its
@@ -122,9 +127,17 @@ void typeword(testsupport::Headless& app, const std::string& word) {
   app.keyUp(13);
 }
 
+// The threads that blend shapes, as asked.
+struct ShapeThreads {
+  int threads = 0;
+  int64_t workPerThread = 0;
+};
+
 void runscene(const std::string& name, const Scene& scene, testsupport::HeadlessOptions options,
-              int steps, int seed, bool ticks) {
+              int steps, int seed, bool ticks, const ShapeThreads& shapeThreads) {
   testsupport::resetLibrary();
+  platform::setShapeThreads(shapeThreads.threads);
+  platform::setShapeWorkPerThread(shapeThreads.workPerThread);
   Game::playsound = [](const std::string&) {};
   Game::exitprocess = [](int) {};
   platform::setTraceSink([](const std::string&) {});
@@ -174,6 +187,7 @@ int main(int argc, char** argv) {
   int seed = 4242;
   bool ticks = false;
   testsupport::HeadlessOptions options;
+  ShapeThreads shapeThreads;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -188,13 +202,15 @@ int main(int argc, char** argv) {
                    2) {
       ++i;
     } else if (a.rfind("--shape_threads=", 0) == 0) {
-      platform::setShapeThreads(std::stoi(a.substr(16)));
+      shapeThreads.threads = std::stoi(a.substr(16));
+    } else if (a.rfind("--shape_work=", 0) == 0) {
+      shapeThreads.workPerThread = std::stoll(a.substr(13));
     } else if (scenes().count(a)) {
       chosen.push_back(a);
     } else {
       std::fprintf(stderr,
                    "usage: picture_hashes [--steps N] [--seed S] [--ticks] [--monitor WxH] "
-                   "[--shape_threads=N] [SCENE...]\n");
+                   "[--shape_threads=N] [--shape_work=N] [SCENE...]\n");
       return 2;
     }
   }
@@ -202,7 +218,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, scene] : scenes()) chosen.push_back(name);
   }
   for (const std::string& name : chosen) {
-    runscene(name, scenes().at(name), options, steps, seed, ticks);
+    runscene(name, scenes().at(name), options, steps, seed, ticks, shapeThreads);
   }
   testsupport::resetLibrary();
   return 0;
