@@ -4,10 +4,12 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "platform/PixelBlend.h"
 #include "platform/raster/BandPool.h"
 #include "platform/raster/SpanWriter.h"
+#include "platform/raster/ThreadCost.h"
 
 namespace platform::raster {
 
@@ -70,6 +72,13 @@ FT_Library callerLibrary() {
   };
   thread_local Library own;
   return own.library;
+}
+
+// The CPU time of the process, in nanoseconds.
+int64_t processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -191,7 +200,18 @@ bool PendingShapes::waits() const {
   // they are drawn add up from picture to picture until one waits and the count starts again:
   // one picture in many of little work waits, and is blended by this thread alone.
   const int64_t near = kMinWorkForThreads * 3 / 4;
-  return lastWork_ >= near || drawnWork_ >= near;
+  if (lastWork_ < near && drawnWork_ < near) return false;
+  // Unless threads cost more than they give here.
+  return cost_.threads();
+}
+
+void PendingShapes::drawnNow(const PixelBox& box) {
+  const int64_t work = workOf(box);
+  drawnWork_ += work;
+  // Pictures that would wait for threads, but for their cost, measure one thread's.
+  if (!cost_.threads() && lastWork_ >= kMinWorkForThreads * 3 / 4 && cost_.done(work, lastWork_)) {
+    cost_.stretchEnded(processCpu());
+  }
 }
 
 bool PendingShapes::full() const {
@@ -360,6 +380,8 @@ bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
                runBands(Job::band, &job, bands, callerLibrary());
     }
     if (!shared) ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());
+    // A picture the threads blended measures what they cost (unless a test asked for them).
+    if (shared && perThread == 0 && cost_.done(work, work)) cost_.stretchEnded(processCpu());
   }
   clear();
   return ok && !failed.load();

@@ -14,6 +14,7 @@
 #include "platform/raster/Coverage.h"
 #include "platform/raster/SpanRecord.h"
 #include "platform/raster/SpanWriter.h"
+#include "platform/raster/ThreadCost.h"
 
 namespace platform::raster {
 
@@ -35,10 +36,11 @@ class PendingShapes {
 
   bool empty() const { return items_.empty(); }
   // Whether shapes drawn now wait, for the work of the last picture (drawn between two uses of
-  // the surface) was large enough to pay for threads; else they are blended as they are drawn,
-  // and told here (drawnNow) so that the work is known.
+  // the surface) was large enough to pay for threads, and threads have not been measured to cost
+  // more than they give here; else they are blended as they are drawn, and told here (drawnNow)
+  // so that the work is known and what one thread costs is measured.
   bool waits() const;
-  void drawnNow(const PixelBox& box) { drawnWork_ += workOf(box); }
+  void drawnNow(const PixelBox& box);
   // Whether so much waits that it is blended now rather than later.
   bool full() const;
   // Blends every shape into the pixels (a surface stride pixels wide; opaque: one whose alpha
@@ -116,6 +118,9 @@ class PendingShapes {
   // The work of the last picture, and of the shapes of this one blended as they were drawn.
   int64_t lastWork_ = 0;
   int64_t drawnWork_ = 0;
+
+  // Whether threads pay for themselves here.
+  ThreadCost cost_;
 };
 
 }  // namespace platform::raster
