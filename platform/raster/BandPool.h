@@ -32,7 +32,9 @@ int64_t shapeWorkPerThread();
 
 // How many threads blend the shapes drawn onto a surface, in bands of rows (the one that draws
 // them among them; the picture is the same whatever the number): by default as many as the cores
-// the process may run on, at most 8. With one, every shape is blended as it is drawn. For tests
+// the process may run on, at most 8, used for the pictures whose work pays for them and while
+// they cost no more than they give (raster/ThreadCost). With one, every shape is blended as it
+// is drawn. For tests
 // and measurements; 0 goes back to the default.
 void setShapeThreads(int threads);
 // For tests: the threads are started again for the next shapes drawn, and from now on
