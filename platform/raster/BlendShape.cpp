@@ -23,7 +23,7 @@ bool blendShape(BitmapData& target, const PixelBox& box, const Coverage& coverag
       if (pending.full()) target.settle();
       return true;
     }
-    pending.drawnNow(box);
+    pending.drawnNow(box, coverage);
   }
   SpanWriter w{target.pixels(), size_t(target.width()), coverage.ox,
                coverage.oy,     !target.transparent(),  sources};

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "platform/PixelBlend.h"
 #include "platform/raster/BandPool.h"
@@ -74,13 +73,6 @@ FT_Library callerLibrary() {
   return own.library;
 }
 
-// The CPU time of the process, in nanoseconds.
-int64_t processCpu() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 }  // namespace
 
 // What the bands of one blend share.
@@ -147,6 +139,7 @@ void PendingShapes::addSpans(Item& item, const SpanRecord& record) {
 bool PendingShapes::add(const PixelBox& box, const Coverage& coverage,
                         const uint32_t (&sources)[256]) {
   if (box.empty()) return true;
+  countCost(box, coverage);
   Item item;
   item.box = box;
   item.ox = coverage.ox;
@@ -201,19 +194,24 @@ bool PendingShapes::waits() const {
   // one picture in many of little work waits, and is blended by this thread alone.
   const int64_t near = kMinWorkForThreads * 3 / 4;
   if (lastWork_ < near && drawnWork_ < near) return false;
-  // Unless threads cost more than they give here.
-  return cost_.threads();
+  // Unless the threads cost more than they give for shapes such as these.
+  return cost_.threadsPay();
 }
 
-void PendingShapes::drawnNow(const PixelBox& box) {
-  const int64_t work = workOf(box);
-  drawnWork_ += work;
-  // Pictures that would wait for threads, but for their cost, measure one thread's.
-  if (!cost_.threads() && lastWork_ >= kMinWorkForThreads * 3 / 4 && cost_.done(work, lastWork_)) {
-    cost_.stretchEnded(processCpu());
-  }
+void PendingShapes::drawnNow(const PixelBox& box, const Coverage& coverage) {
+  drawnWork_ += workOf(box);
+  countCost(box, coverage);
 }
 
+void PendingShapes::countCost(const PixelBox& box, const Coverage& coverage) {
+  // The spans the shape has, as it tells: a box one a row, kept spans their number, an outline
+  // about two a row for each of its contours.
+  const int64_t rows = box.y1 - box.y0;
+  const int64_t spans = !coverage.outline ? rows
+                        : coverage.replay ? int64_t(coverage.replay->spans.size())
+                                          : rows * 2 * coverage.outline->n_contours;
+  cost_.count(workOf(box), spans, std::max(lastWork_, kMinWorkForThreads * 3 / 4));
+}
 bool PendingShapes::full() const {
   return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;
 }
@@ -380,8 +378,6 @@ bool PendingShapes::blend(uint32_t* pixels, size_t stride, bool opaque) {
                runBands(Job::band, &job, bands, callerLibrary());
     }
     if (!shared) ok = blendBand(callerLibrary(), job, cuts_.front(), cuts_.back());
-    // A picture the threads blended measures what they cost (unless a test asked for them).
-    if (shared && perThread == 0 && cost_.done(work, work)) cost_.stretchEnded(processCpu());
   }
   clear();
   return ok && !failed.load();

@@ -36,11 +36,11 @@ class PendingShapes {
 
   bool empty() const { return items_.empty(); }
   // Whether shapes drawn now wait, for the work of the last picture (drawn between two uses of
-  // the surface) was large enough to pay for threads, and threads have not been measured to cost
-  // more than they give here; else they are blended as they are drawn, and told here (drawnNow)
-  // so that the work is known and what one thread costs is measured.
+  // the surface) was large enough to pay for threads, and its shapes had few enough spans for
+  // that work (ThreadCost); else they are blended as they are drawn, and told here (drawnNow) so
+  // that their work and spans are known.
   bool waits() const;
-  void drawnNow(const PixelBox& box);
+  void drawnNow(const PixelBox& box, const Coverage& coverage);
   // Whether so much waits that it is blended now rather than later.
   bool full() const;
   // Blends every shape into the pixels (a surface stride pixels wide; opaque: one whose alpha
@@ -82,6 +82,8 @@ class PendingShapes {
   struct Rasterise;
 
   static int64_t workOf(const PixelBox& box);
+  // Counts the shape's work and spans towards whether threads pay.
+  void countCost(const PixelBox& box, const Coverage& coverage);
   uint32_t addTable(const uint32_t (&sources)[256]);
   void addPiece(const FT_Outline& o, int top, int bottom);
   void addSpans(Item& item, const SpanRecord& record);
@@ -119,7 +121,7 @@ class PendingShapes {
   int64_t lastWork_ = 0;
   int64_t drawnWork_ = 0;
 
-  // Whether threads pay for themselves here.
+  // Whether threads pay for themselves, for the shapes drawn here of late.
   ThreadCost cost_;
 };
 

@@ -1,54 +1,34 @@
 #pragma once
 
-// Whether the threads that blend a surface's shapes pay for themselves there, as measured on the
-// pictures themselves.
+// Whether the threads that blend a surface's shapes pay for themselves there.
 
 #include <cstdint>
 
 namespace platform::raster {
 
-// The process's CPU time for a unit of shapes' work, with the shapes of large pictures blended
-// by threads, against with each shape blended by this thread as it is drawn. Threads are used
-// while they cost at most kMostCostOfThreads times as much: past that their quicker pictures
-// cost more than they are worth. Crowds of outlines that reach several bands are the case (many
-// short spans, kept, handed over and read again: about twice one thread's CPU time), large
-// filled shapes not (about one and a half times).
-//
-// Each way is measured over stretches of kStretchPictures pictures' work, from the CPU time the
-// process took between their ends. After every kStretchesBetweenTrials stretches of the way that
-// pays, one stretch tries the other, and the cheaper is kept.
+// What the threads cost on top of one thread's blending grows with the spans of the shapes
+// against their work (the pixels of their boxes): the spans of an outline that reaches several
+// bands are kept, handed over and read again by the threads that blend those bands, where one
+// thread blends each span as the rasteriser gives it. Large filled shapes have few spans for
+// their pixels (about one for every 100 pixels of their boxes: the threads cost about one and a
+// half times one thread's CPU time, for a picture two to three times as quick); crowds of
+// outlines (rings, the edges of boxes) three times as many or more, where the threads cost
+// twice one thread's CPU time or more. So threads are used only while the shapes drawn have at
+// most kMostSpansPerWork spans (as the shapes tell: an outline about two a row for each of its
+// contours; kept spans their number; a box one a row) for each unit of work, as counted over
+// the last picture's worth of work, whether the shapes waited or were blended as drawn.
 class ThreadCost {
  public:
-  static constexpr double kMostCostOfThreads = 1.75;
-  static constexpr int kStretchPictures = 8;
-  static constexpr int kStretchesBetweenTrials = 20;
+  static constexpr double kMostSpansPerWork = 0.02;
 
-  // Whether the shapes of large pictures wait to be blended by threads, or are blended as they
-  // are drawn.
-  bool threads() const { return threads_; }
-  // Counts work done the way threads() says: blended by threads (a picture's shapes that
-  // waited) or as drawn. pictureWork is the work of a whole picture, which sizes the stretches.
-  // True when a stretch has ended: then call stretchEnded with the process's CPU time.
-  bool done(int64_t work, int64_t pictureWork);
-  // Ends the stretch at this CPU time of the process (ns), and starts the next.
-  void stretchEnded(int64_t cpu);
-
-  // The measured costs, ns a unit of work (0: not yet measured).
-  double threadsCost() const { return threadsCost_; }
-  double oneCost() const { return oneCost_; }
+  // Counts a shape's work and spans; pictureWork is the work of a whole picture, over which the
+  // shapes are counted.
+  void count(int64_t work, int64_t spans, int64_t pictureWork);
+  bool threadsPay() const { return threadsPay_; }
 
  private:
-  bool threads_ = true;
-  // Whether the stretch tries the way that does not pay.
-  bool trial_ = false;
-  // Stretches since the last trial.
-  int sinceTrial_ = 0;
-  // The stretch so far: its work, the work that ends it, and the CPU time at its start (-1: the
-  // first stretch, which only starts the clock: the threads' first pictures grow what they keep
-  // and do not count).
-  int64_t work_ = 0, end_ = 0;
-  int64_t startCpu_ = -1;
-  double threadsCost_ = 0, oneCost_ = 0;
+  bool threadsPay_ = true;
+  int64_t work_ = 0, spans_ = 0;
 };
 
 }  // namespace platform::raster
