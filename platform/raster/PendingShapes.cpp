@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/PixelBlend.h"
 #include "platform/raster/BandPool.h"
@@ -210,7 +211,25 @@ void PendingShapes::countCost(const PixelBox& box, const Coverage& coverage) {
   const int64_t spans = !coverage.outline ? rows
                         : coverage.replay ? int64_t(coverage.replay->spans.size())
                                           : rows * 2 * coverage.outline->n_contours;
+  const bool paid = cost_.threadsPay();
   cost_.count(workOf(box), spans, std::max(lastWork_, kMinWorkForThreads * 3 / 4));
+  // While threads do not pay nothing waits here: what held the waiting shapes is given back.
+  if (paid && !cost_.threadsPay() && items_.empty()) release();
+}
+
+void PendingShapes::release() {
+  auto drop = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
+  drop(items_);
+  drop(pieces_);
+  drop(points_);
+  drop(tags_);
+  drop(contours_);
+  drop(calls_);
+  drop(spans_);
+  drop(tables_);
+  drop(kept_);
+  drop(rowWork_);
+  drop(cuts_);
 }
 bool PendingShapes::full() const {
   return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;

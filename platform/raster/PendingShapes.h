@@ -84,6 +84,8 @@ class PendingShapes {
   static int64_t workOf(const PixelBox& box);
   // Counts the shape's work and spans towards whether threads pay.
   void countCost(const PixelBox& box, const Coverage& coverage);
+  // Gives back the memory that held waiting shapes (none waits).
+  void release();
   uint32_t addTable(const uint32_t (&sources)[256]);
   void addPiece(const FT_Outline& o, int top, int bottom);
   void addSpans(Item& item, const SpanRecord& record);
