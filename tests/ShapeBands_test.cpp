@@ -20,6 +20,7 @@
 #include "platform/Shape.h"
 #include "platform/Trace.h"
 #include "platform/raster/BandPool.h"
+#include "platform/raster/PendingShapes.h"
 
 using platform::BitmapData;
 using platform::Matrix;
@@ -253,6 +254,39 @@ TEST(ShapeBands, ManyWaitingShapesAreBlendedOnTheWay) {
     return pixels;
   };
   EXPECT_TRUE(draw(3) == draw(1));
+}
+
+// Threads blend only shapes with few spans for their work: pictures of large filled circles
+// wait for them, while a crowd of small rings (about 0.05 spans a unit of work) is blended as
+// it is drawn, whose spans the threads would keep, hand over and read again.
+TEST(ShapeBands, OnlyShapesWithFewSpansForTheirWorkWaitForTheThreads) {
+  platform::setShapeThreads(4);
+  for (const bool fills : {true, false}) {
+    SCOPED_TRACE(fills);
+    BitmapData bmp(1920, 1080, false, 0xFF000000u);
+    Shape shape;
+    // Each picture past the threads' limit of work.
+    const int count = fills ? 250 : 4000;
+    const double radius = fills ? 150 : 30;
+    for (int picture = 0; picture < 3; ++picture) {
+      for (int i = 0; i < count; ++i) {
+        auto& g = shape.graphics;
+        g.clear();
+        if (fills) {
+          g.beginFill(0x3080C0, 0.6);
+        } else {
+          g.lineStyle(2, 0x3080C0, 0.6);
+        }
+        g.drawCircle(radius + (i * 37) % int(1920 - 2 * radius) + picture * 0.3,
+                     radius + (i * 53) % int(1080 - 2 * radius), radius);
+        if (fills) g.endFill();
+        bmp.draw(shape);
+      }
+      EXPECT_EQ(bmp.getPixel32(0, 0) >> 24, 0xFFu);  // the picture is used
+    }
+    EXPECT_EQ(bmp.pendingShapes().waits(), fills);
+  }
+  platform::setShapeThreads(0);
 }
 
 // A thread of the pool that cannot start, as under a limit on a user's tasks: the shapes are

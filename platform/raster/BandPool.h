@@ -34,8 +34,7 @@ int64_t shapeWorkPerThread();
 // them among them; the picture is the same whatever the number): by default as many as the cores
 // the process may run on, at most 8, used for the pictures whose work pays for them and while
 // they cost no more than they give (raster/ThreadCost). With one, every shape is blended as it
-// is drawn. For tests
-// and measurements; 0 goes back to the default.
+// is drawn. For tests and measurements; 0 goes back to the default.
 void setShapeThreads(int threads);
 // For tests: the threads are started again for the next shapes drawn, and from now on
 // the start of the worker-th of them (from 1, the first beside the thread that draws) fails as

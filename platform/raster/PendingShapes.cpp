@@ -21,6 +21,9 @@ namespace {
 // outlines that reach more than one band, waking the threads). Below it shapes do not even
 // wait: they are blended as they are drawn, as with one thread.
 constexpr int64_t kMinWorkForThreads = int64_t(24) << 20;
+// Shapes start to wait when a picture's work comes this near the limit (with some room, so that a
+// picture about the limit does not go back and forth).
+constexpr int64_t kNearWorkForThreads = kMinWorkForThreads * 3 / 4;
 // Then a thread more for every this much work (about 4 ms of blending).
 constexpr int64_t kWorkPerThread = int64_t(8) << 20;
 // Each band has at least this many rows.
@@ -189,12 +192,10 @@ int64_t PendingShapes::workOf(const PixelBox& box) {
 bool PendingShapes::waits() const {
   // For tests, which ask for bands however little there is to draw, every shape waits.
   if (shapeWorkPerThread() > 0) return true;
-  // When the last picture's work, or what was drawn since, comes near the limit (with some
-  // room, so that a picture about the limit does not go back and forth). Shapes blended as
+  // When the last picture's work, or what was drawn since, comes near the limit. Shapes blended as
   // they are drawn add up from picture to picture until one waits and the count starts again:
   // one picture in many of little work waits, and is blended by this thread alone.
-  const int64_t near = kMinWorkForThreads * 3 / 4;
-  if (lastWork_ < near && drawnWork_ < near) return false;
+  if (lastWork_ < kNearWorkForThreads && drawnWork_ < kNearWorkForThreads) return false;
   // Unless the threads cost more than they give for shapes such as these.
   return cost_.threadsPay();
 }
@@ -212,7 +213,7 @@ void PendingShapes::countCost(const PixelBox& box, const Coverage& coverage) {
                         : coverage.replay ? int64_t(coverage.replay->spans.size())
                                           : rows * 2 * coverage.outline->n_contours;
   const bool paid = cost_.threadsPay();
-  cost_.count(workOf(box), spans, std::max(lastWork_, kMinWorkForThreads * 3 / 4));
+  cost_.count(workOf(box), spans, std::max(lastWork_, kNearWorkForThreads));
   // While threads do not pay nothing waits here: what held the waiting shapes is given back.
   if (paid && !cost_.threadsPay() && items_.empty()) release();
 }
@@ -231,6 +232,7 @@ void PendingShapes::release() {
   drop(rowWork_);
   drop(cuts_);
 }
+
 bool PendingShapes::full() const {
   return items_.size() >= kMaxItems || points_.size() >= kMaxPoints || spans_.size() >= kMaxSpans;
 }
